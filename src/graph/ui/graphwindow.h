@@ -1,0 +1,271 @@
+#pragma once
+// The graph window: one measurement's chart with its statistics, cursors and tool bar.
+// What an instance is (real-time graph, data logger, Leq graph, a file) is its kind, given
+// when it is made; the caption only shows it.
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "stats/statistics.h"
+
+class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace quedral {
+
+class AnnotationTools;
+class ChartModel;
+class FlowLayout;
+namespace wav {
+class WavPlayer;
+class WavPlayback;
+} // namespace wav
+class GraphHost;
+class ChartWidget;
+struct GraphState;
+
+enum class GraphKind {
+    RealTime,   // "Real-Time Graph": the one real-time recording window
+    DataLogger, // "DataLogger": the meter's data sets
+    Leq,        // "LEQ": the Leq of another graph
+    File,       // a graph file, a list's or the Leq window's graph: captioned by its creator
+};
+
+// The caption a window of this kind is made with ("Graph" for File).
+QString graphKindCaption(GraphKind kind);
+
+class GraphWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Closes a window another one owns, with its frame when it has one.
+    static void closeOwnedWindow(GraphWindow& window);
+    static constexpr const char* kRealTimeCaption = "Real-Time Graph";
+    static constexpr const char* kDataLoggerCaption = "DataLogger";
+    static constexpr const char* kLeqCaption = "LEQ";
+
+    explicit GraphWindow(GraphHost& host, GraphKind kind = GraphKind::File, QWidget* parent = nullptr);
+    ~GraphWindow() override;
+
+    GraphHost& host() { return m_host; }
+    GraphKind kind() const { return m_kind; }
+    QString caption() const { return windowTitle(); }
+    void setCaption(const QString& c) { setWindowTitle(c); }
+
+    // The chart and what it holds.
+    ChartWidget& chart() { return *chtGraph; }
+    ChartModel& model();
+
+    // ---- Statistics and cursors (read back from the chart, subset 0) ----
+    void updateGraphStatistics();
+    void resetCursors();
+    void updateCursorStatistics();
+    // The sample nearest to the pointer; cursor A's sample when the pointer is outside the
+    // plotting area. Always within 0 .. n - 1 (0 for an empty chart).
+    int snapToSample();
+    // What the statistic boxes show now.
+    StatisticTexts statisticTexts() const;
+    // The eleven lines "Export Statistic" puts on the clipboard.
+    QString statisticText() const;
+
+    // ---- Real-time window ----
+    // Selects the sampling-rate item for a rate (-1: leaves the selection alone).
+    void selectSamplingRate(double rate);
+    // The sampling-rate box: its selected item (-1: none) and its text.
+    int selectedRateItem() const;
+    QString samplingRateText() const;
+    // Turns this window into the real-time window's look: "Clear" shown, the sampling-rate
+    // box a drop-down list and enabled.
+    void makeRealTimeWindow();
+    // Empties every whole-graph and cursor value box but the start time and data count.
+    void clearStatisticBoxes();
+    // The whole-graph boxes while recording: the start time, the number of points, the
+    // maximum and minimum with their times, the average.
+    void showRecordingStart(double time);
+    // A start that is not a time, e.g. "unreadable".
+    void showRecordingStart(const QString& text);
+    void showDataCount(int count);
+    void showMaximum(float level, double time);
+    void showMinimum(float level, double time);
+    void showAverage(double level);
+    // "Clear" on the tool bar (enabled while no recording runs).
+    void setClearEnabled(bool enabled);
+    // Hides "open wav" and the media player (the real-time window made at start-up).
+    void hideWavPlayer();
+
+    // ---- Side panel ----
+    // Puts a panel left of the chart, e.g. the data logger's data sets; the window owns it.
+    // A panel that lists data sets (DataSetRows) tells "open wav" the selected set.
+    void setSidePanel(QWidget* panel);
+    QWidget* sidePanel() const { return m_sidePanel; }
+
+    // ---- Data logger window ----
+    // The sampling-rate box's text (the data logger shows a set's interval there).
+    void showSamplingRate(const QString& text);
+    // A new data set is shown: the player stops and its buttons are disabled, the zoom is
+    // undone and "Undo Zoom" disabled.
+    void resetViewForNewData();
+
+    // ---- WAV playback ----
+    // The player "open wav" plays through; a Qt Multimedia player unless one is given first
+    // (tests give a scripted one).
+    void setWavPlayer(std::unique_ptr<wav::WavPlayer> player);
+    wav::WavPlayback& playback();
+    // Play, Pause and Stop enabled; the offset box's text.
+    std::array<bool, 3> playerButtonsEnabled() const;
+    void setPlayOffsetText(const QString& text);
+    void openWav();
+    void playWav();
+    void pauseWav();
+    void stopWav();
+
+    // "CAL Leq" on the tool bar (disabled in windows that show a Leq already).
+    void setCalLeqEnabled(bool enabled);
+
+    // Chart refresh (model into the plot, repaint); a failing refresh is swallowed. Cursors
+    // that moved since the cursor panel was last filled fill it anew.
+    void refreshChart();
+
+    // The chart's right-click menu: the tool bar's commands, the same actions.
+    QMenu* contextMenu() const { return mnuGraph; }
+    // The tool bar's area (its buttons wrap onto more rows in a narrow window).
+    QWidget* toolArea() const { return tbrGraph; }
+    // Asks for a file name and saves the chart as a graph file; false when cancelled or failed
+    // (a failure is reported).
+    bool saveGraphAs();
+
+    // ---- Event handlers ----
+    void onShown();
+    void onActivated();
+    // The close query: true lets the window close.
+    bool mayClose();
+    void onClosed();
+    void applySamplingRate();
+    void onZoomedIn();
+    void undoZoom();
+    void toggleGraphStatistics();
+    void toggleCursorStatistics();
+    void followPointer();
+    void startLineDrag(int index);
+    void endLineDrag();
+    void clearRecording();
+    void exportStatistics();
+    // "CAL Leq": a new "LEQ" window, owned by this one, with the levels and their running Leq.
+    void calculateLeq();
+
+    // ---- Annotations ----
+    // The placement tools: the pointer over the chart and PlacementTool (-99, 2, 0).
+    void useNormalPointer();
+    void useCrossTool();
+    void useTextTool();
+    // A click on the chart with a tool chosen places a cross or (after the text entry) a text.
+    void placeAnnotation();
+    // A data hot spot labels the sample with its time and level (annotation 2).
+    void labelSample(int subset, int point);
+    // "Erase Annotation": lists the crosses and texts, erases the chosen range.
+    void eraseAnnotations();
+
+    // ---- Customisation and template ----
+    // "Graph Option": the chart's customisation dialog.
+    void customiseChart();
+    // Print: the chart's customisation dialog without its titles, axes, subsets and fonts
+    // pages (what is left is the style to print in), then the chart's print dialog.
+    void printChart();
+    // The customisation dialog closed: accepted changes may be kept as the template.
+    void customizeDialogClosed();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildLayout();
+    QWidget* buildGraphStatisticPanel(QWidget* right);
+    ChartWidget* buildChart(QWidget* right);
+    QWidget* buildCursorPanel(QWidget* right);
+    void connectChart();
+    void placeReadout();
+    void moveLine(int line, double x);
+    GraphState& state();
+    // The tool bar and the chart's right-click menu, both over the same actions.
+    void buildTools(QWidget* parent);
+    void createActions();
+    void placeTools();
+    void connectActions();
+    QToolButton* addTool(QAction* action, const char* buttonName);
+    void addToolSeparator(QAction* separator);
+    // Cursor A and B take the samples under this window's own lines (the indices are shared
+    // with the other graph windows); false when the chart has no samples to stand on yet.
+    bool seatCursorsOnLines(bool keepA, bool keepB);
+    // Fills the cursor panel when cursor A or B has moved since it was last filled.
+    void followCursors();
+
+    // The side panel's selected data set and a row's texts (none without a panel of data sets).
+    int selectedDataSetRow() const;
+    QStringList dataSetRowTexts(int row) const;
+
+    // The project folder copy after a first "open wav".
+    void offerProjectCopy(const QString& file);
+
+    GraphHost& m_host;
+    const GraphKind m_kind;
+    class PlaybackView;
+    std::unique_ptr<wav::WavPlayer> m_wavPlayer;
+    std::unique_ptr<PlaybackView> m_playbackView;
+    std::unique_ptr<wav::WavPlayback> m_playback;
+    std::unique_ptr<AnnotationTools> m_annotations;
+    bool m_closed = false;
+    bool m_settingRate = false;
+    bool m_printCustomize = false;  // the customisation dialog runs for Print
+    // Where cursor A and B stood when the cursor panel was last filled (NaN: never).
+    std::array<double, 2> m_filledCursorX;
+    // Windows made from this one that close with it (the "LEQ" windows of CAL Leq).
+    QList<QPointer<GraphWindow>> m_ownedWindows;
+
+    // ---- Controls ----
+    QHBoxLayout* m_outer = nullptr; // the side panel, then the chart's column
+    QPointer<QWidget> m_sidePanel;
+    QWidget* tbrGraph = nullptr; // the tool bar: a flow of buttons that wraps onto more rows
+    FlowLayout* m_tools = nullptr;
+    QMenu* mnuGraph = nullptr;   // the chart's right-click menu
+    QAction *actGraphStatistic = nullptr, *actCursorStatistic = nullptr, *actNormalCursor = nullptr,
+            *actDrawCross = nullptr, *actText = nullptr, *actEraseAnnotation = nullptr;
+    QAction* sepClr = nullptr; // the separator before "Clear"
+    QAction* actClr = nullptr; // "Clear"
+    QAction *actUndoZoom = nullptr, *actGraphOption = nullptr, *actExportStatistic = nullptr, *actCALLeq = nullptr,
+            *actOpenWav = nullptr, *actPlay = nullptr, *actPause = nullptr, *actStopPlay = nullptr;
+    QToolButton *tbntGraphStatistic = nullptr, *tbntCursorStatistic = nullptr, *tbntNormalCursor = nullptr,
+                *tbntDrawCross = nullptr, *tbntText = nullptr, *tbntEraseAnnotation = nullptr, *tbntClr = nullptr;
+    QToolButton *btnUndoZoom = nullptr, *btnGraphOption = nullptr, *btnExportStatistic = nullptr,
+                *btnCALLeq = nullptr, *btnOpenWav = nullptr;
+    QWidget* pnlMediaPlayer = nullptr; // Play, Pause and Stop, kept together on one row
+    QToolButton *btnPlay = nullptr, *btnPause = nullptr, *btnStopPlay = nullptr;
+
+    QWidget* pnlGraphStatistic = nullptr;
+    QLineEdit* txtStartTime = nullptr;
+    QWidget* pnlSamplingRate = nullptr; // the panel holding the sampling-rate box
+    QComboBox* txtSamplingRate = nullptr;
+    QLineEdit *txtDataNo = nullptr, *txtAvgAll = nullptr, *txtMax = nullptr, *txtMaxTime = nullptr,
+              *txtMin = nullptr, *txtMinTime = nullptr, *txtPlayOffset = nullptr, *txtLeq = nullptr;
+    QWidget* pnlLeq = nullptr;
+
+    ChartWidget* chtGraph = nullptr;
+    QLabel* pnlReadout = nullptr; // the pointer read-out over the chart's top-left corner
+
+    QWidget* pnlStatistic = nullptr;
+    QLineEdit *txtCursorA = nullptr, *txtCursorATime = nullptr, *txtCursorB = nullptr, *txtCursorBTime = nullptr,
+              *txtMaxAB = nullptr, *txtMaxABTime = nullptr, *txtMinAB = nullptr, *txtMinABTime = nullptr,
+              *txtAvgAB = nullptr;
+};
+
+} // namespace quedral
