@@ -1,0 +1,194 @@
+#include "stats/noisestats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace quedral {
+
+namespace {
+
+constexpr double kTenthLn10 = 0.23025850929940456840; // ln(10) / 10
+constexpr double kSecondsPerDay = 86400.0;
+
+std::size_t clampedEnd(const LevelSeries& s, SampleSpan span) { return std::min(span.end, s.levels.size()); }
+
+double timeOf(const LevelSeries& s, std::size_t i) { return i < s.times.size() ? s.times[i] : 0.0; }
+
+} // namespace
+
+int LevelHistogram::classOf(float level)
+{
+    const long c = std::lround(static_cast<double>(level) * 10.0);
+    return static_cast<int>(std::clamp<long>(c, 0, kClasses - 1));
+}
+
+std::optional<double> LevelHistogram::percentile(double n) const
+{
+    if (m_total == 0)
+        return std::nullopt;
+    int lowest = 0;
+    while (m_counts[static_cast<std::size_t>(lowest)] == 0)
+        ++lowest;
+    return percentile(n, lowest, kClasses - 1);
+}
+
+std::optional<double> LevelHistogram::percentile(double n, int lowest, int highest) const
+{
+    if (m_total == 0)
+        return std::nullopt;
+    n = std::clamp(n, 0.0, 100.0);
+    // Walking down from the top, "above x" grows by the count of class x once x is passed: stop
+    // at the first class whose own samples would push the share above n %.
+    const double allowed = n * static_cast<double>(m_total);
+    std::int64_t above = 0;
+    for (int c = highest; c > lowest; --c) {
+        const std::int64_t withThis = above + m_counts[static_cast<std::size_t>(c)];
+        if (static_cast<double>(withThis) * 100.0 > allowed)
+            return levelOf(c);
+        above = withThis;
+    }
+    return levelOf(lowest);
+}
+
+SampleSpan spanOfTimes(std::span<const double> times, std::optional<double> from, std::optional<double> to)
+{
+    SampleSpan s{0, times.size()};
+    if (from)
+        s.begin = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), *from) - times.begin());
+    if (to)
+        s.end = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), *to) - times.begin());
+    s.end = std::max(s.begin, s.end);
+    return s;
+}
+
+double typicalInterval(std::span<const double> times)
+{
+    constexpr std::size_t kLooked = 4096;
+    std::map<long long, int> steps;
+    for (std::size_t i = 1; i < times.size() && i <= kLooked; ++i) {
+        const long long ms = std::llround((times[i] - times[i - 1]) * kSecondsPerDay * 1000.0);
+        if (ms > 0)
+            ++steps[ms];
+    }
+    if (steps.empty())
+        return 1.0;
+    const auto most = std::max_element(steps.begin(), steps.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return static_cast<double>(most->first) / 1000.0;
+}
+
+double soundExposureLevel(double leq, double seconds) { return leq + 10.0 * std::log10(seconds); }
+
+NoiseStatistics computeNoiseStatistics(const LevelSeries& series, SampleSpan span, std::optional<double> n)
+{
+    NoiseStatistics out;
+    out.interval = series.interval;
+    const std::size_t end = clampedEnd(series, span);
+    double energy = 0, sum = 0;
+    float maxLevel = 0, minLevel = 0;
+    std::size_t maxAt = 0, minAt = 0;
+    for (std::size_t i = span.begin; i < end; ++i) {
+        const float l = series.levels[i];
+        if (!isCountedLevel(l)) {
+            ++out.missing;
+            continue;
+        }
+        if (out.samples == 0 || l > maxLevel) {
+            maxLevel = l;
+            maxAt = i;
+        }
+        if (out.samples == 0 || l < minLevel) {
+            minLevel = l;
+            minAt = i;
+        }
+        ++out.samples;
+        energy += std::exp(kTenthLn10 * l);
+        sum += l;
+        out.histogram.add(l);
+    }
+    if (out.samples == 0)
+        return out;
+    const double count = static_cast<double>(out.samples);
+    out.leq = 10.0 * std::log10(energy / count);
+    out.le = soundExposureLevel(*out.leq, out.duration());
+    out.mean = sum / count;
+    out.lmax = LevelAt{maxLevel, timeOf(series, maxAt)};
+    out.lmin = LevelAt{minLevel, timeOf(series, minAt)};
+    out.l5 = out.histogram.percentile(5);
+    out.l10 = out.histogram.percentile(10);
+    out.l50 = out.histogram.percentile(50);
+    out.l90 = out.histogram.percentile(90);
+    out.l95 = out.histogram.percentile(95);
+    if (n)
+        out.ln = out.histogram.percentile(*n);
+    return out;
+}
+
+double timeAbove(const LevelSeries& series, SampleSpan span, double threshold)
+{
+    std::int64_t above = 0;
+    const std::size_t end = clampedEnd(series, span);
+    for (std::size_t i = span.begin; i < end; ++i) {
+        const float l = series.levels[i];
+        above += isCountedLevel(l) && l > threshold;
+    }
+    return static_cast<double>(above) * series.interval;
+}
+
+namespace {
+
+// Closes the run first .. first + count - 1 as an event when it lasts long enough.
+void closeRun(const LevelSeries& s, std::size_t first, std::size_t count, double energy, float lmax,
+              double minDuration, std::vector<NoiseEvent>& events)
+{
+    if (count == 0)
+        return;
+    const double duration = static_cast<double>(count) * s.interval;
+    if (duration < minDuration)
+        return;
+    NoiseEvent e;
+    e.first = first;
+    e.count = count;
+    e.start = timeOf(s, first);
+    e.duration = duration;
+    e.lmax = lmax;
+    e.leq = 10.0 * std::log10(energy / static_cast<double>(count));
+    e.le = soundExposureLevel(e.leq, duration);
+    events.push_back(e);
+}
+
+} // namespace
+
+std::vector<NoiseEvent> findEvents(const LevelSeries& series, SampleSpan span, double threshold, double minDuration)
+{
+    std::vector<NoiseEvent> events;
+    const std::size_t end = clampedEnd(series, span);
+    const double maxStep = 1.5 * series.interval / kSecondsPerDay;
+    std::size_t first = 0, count = 0;
+    double energy = 0;
+    float lmax = 0;
+    for (std::size_t i = span.begin; i < end; ++i) {
+        const float l = series.levels[i];
+        const bool above = isCountedLevel(l) && l > threshold;
+        const bool paused = count > 0 && i < series.times.size() && timeOf(series, i) - timeOf(series, i - 1) > maxStep;
+        if (count > 0 && (!above || paused)) {
+            closeRun(series, first, count, energy, lmax, minDuration, events);
+            count = 0;
+        }
+        if (!above)
+            continue;
+        if (count == 0) {
+            first = i;
+            energy = 0;
+            lmax = l;
+        }
+        ++count;
+        energy += std::exp(kTenthLn10 * l);
+        lmax = std::max(lmax, l);
+    }
+    closeRun(series, first, count, energy, lmax, minDuration, events);
+    return events;
+}
+
+} // namespace quedral
