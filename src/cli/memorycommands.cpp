@@ -155,15 +155,16 @@ LeqRun measureLeq(Context& ctx, int seconds)
             ctx.err.flush();
             run.status = 1;
         }
-        if (tick.row) {
+        for (const LeqRow& row : tick.rows) {
             // As the table shows it, numbers with a full stop.
             QStringList cells;
             for (int c = 0; c < 5; ++c)
-                cells << leqRowText(*tick.row, c, QLocale::c());
+                cells << leqRowText(row, c, QLocale::c());
             ctx.out << cells.join('\t') << "\n";
-            ctx.out.flush();
-            run.table.push_back(*tick.row);
+            run.table.push_back(row);
         }
+        if (!tick.rows.empty())
+            ctx.out.flush();
         if (tick.failedOut) {
             ctx.err << Msg::LeqFail << "\n";
             run.failed = true;
@@ -176,6 +177,11 @@ LeqRun measureLeq(Context& ctx, int seconds)
     if (log)
         log->close();
     ctx.link.closeLink();
+    // Seconds the meter gave no reading in are rows without levels, left out of the Leq.
+    if (const int missing = leqSecondsWithoutReading(run.table); missing > 0)
+        ctx.err << QStringLiteral("%1 of %2 seconds had no reading: they have no level and are not counted in the Leq\n")
+                       .arg(missing)
+                       .arg(run.table.size());
     return run;
 }
 

@@ -2,13 +2,16 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/datetime.h"
 #include "base/filewrite.h"
 #include "files/textfiles.h"
 #include "chart/chartmodel.h"
 #include "graph/graphformat.h"
 #include "graph/leqchart.h"
-#include "stats/leqmath.h"
+#include "stats/noisestats.h"
 #include "meter/reading.h"
 
 namespace quedral {
@@ -89,6 +92,32 @@ QString LeqMeasurement::timeLeftText(int seconds)
     return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg((seconds / 60) % 60).arg(seconds % 60);
 }
 
+namespace {
+// The row of a second from its date/time value alone (days, a whole second), without time
+// zone work: the meter's clock has none.
+LeqRow rowAt(double days)
+{
+    double whole = std::floor(days);
+    std::int64_t seconds = std::llround((days - whole) * 86400.0);
+    if (seconds >= 86400) {
+        whole += 1;
+        seconds -= 86400;
+    }
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+    const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds));
+    LeqRow row;
+    row.date = formatShortDate(date);
+    row.time = formatLongTime(time);
+    row.when = toDays(date, time);
+    return row;
+}
+} // namespace
+
+int leqSecondsWithoutReading(const std::vector<LeqRow>& rows)
+{
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const LeqRow& r) { return !r.hasLevels; }));
+}
+
 LeqTick LeqMeasurement::tick(bool readOk, const LeqReply& reply, const QDateTime& now)
 {
     LeqTick out;
@@ -106,52 +135,75 @@ LeqTick LeqMeasurement::tick(bool readOk, const LeqReply& reply, const QDateTime
     readingTexts(reply, now, date, time, &when);
     const std::uint8_t tag = reply[15];
     const float level = static_cast<float>(raw) * 0.1f;
-    out.logLine = time + QLatin1Char('\t') + QString::number(level, 'f', 1);
+    const QString logLine = time + QLatin1Char('\t') + QString::number(level, 'f', 1);
 
-    if (!s.Started) {
-        // The first reading only starts the measurement; it counts in no second.
-        s.Started = true;
+    // Every reading counts in its own second: the first one opens the first second.
+    const auto openSecond = [&] {
         s.LastSecondTag = tag;
         s.LastDateText = date;
         s.LastTimeText = time;
         s.LastWhen = when;
         s.SecondReadings = 0;
-        s.SecondTotal = 0;
-        s.LastLeq = level;
+        s.SecondEnergy = 0;
+    };
+    const auto count = [&] {
+        out.logLine = logLine;
+        if (isCountedLevel(level)) {
+            ++s.SecondReadings;
+            s.SecondEnergy += levelEnergy(level);
+        }
+    };
+    if (!s.Started) {
+        s.Started = true;
+        openSecond();
+        count();
         return out;
     }
     if (tag == s.LastSecondTag) {
-        ++s.SecondReadings;
-        s.SecondTotal += raw;
+        count();
         return out;
     }
 
-    // A new second: finish the previous one. The reading that opened the new second is not
-    // counted in it.
-    ++s.SecondsCounted;
+    // A new second: finish the previous one, with its level when it had counted readings.
     LeqRow row;
-    row.row = s.Row;
+    row.row = s.Row++;
     row.date = s.LastDateText;
     row.time = s.LastTimeText;
     row.when = s.LastWhen;
     if (s.SecondReadings > 0) {
         row.hasLevels = true;
         row.readings = s.SecondReadings;
-        row.spl = secondSpl(s.SecondTotal, s.SecondReadings);
-        row.leq = leqStep(s.LastLeq, row.spl, s.SecondsCounted);
+        const double secondMean = s.SecondEnergy / s.SecondReadings;
+        row.spl = static_cast<float>(levelOfEnergy(secondMean, 1));
+        // The running Leq over the seconds with levels: 10 log10 of the mean of their energy
+        // means, that is L_n = 10 log10((n - 1)/n 10^(L_(n-1)/10) + 1/n 10^(SPL_n/10)).
+        ++s.SecondsCounted;
+        s.LeqEnergy += secondMean;
+        row.leq = static_cast<float>(levelOfEnergy(s.LeqEnergy, s.SecondsCounted));
         s.LastLeq = row.leq;
-        s.SecondReadings = 0;
-        s.SecondTotal = 0;
+    } else {
+        ++s.SecondsMissing;
     }
-    ++s.Row;
-    out.row = row;
+    out.rows.push_back(row);
     --s.SecondsLeft;
-    out.durationReached = s.SecondsLeft < 1;
-    s.LastSecondTag = tag;
-    s.LastDateText = date;
-    s.LastTimeText = time;
-    s.LastWhen = when;
+
+    // Clock seconds between the finished second and this reading's that had no reading (a meter
+    // slower than a reply a second): a row each, without levels, as far as the duration goes.
+    const std::int64_t gap = std::llround((when - s.LastWhen) * 86400.0);
+    for (std::int64_t k = 1; k < gap && s.SecondsLeft > 0; ++k) {
+        LeqRow missing = rowAt(s.LastWhen + static_cast<double>(k) * kSecondInDays);
+        missing.row = s.Row++;
+        out.rows.push_back(missing);
+        ++s.SecondsMissing;
+        --s.SecondsLeft;
+    }
     out.secondsLeft = s.SecondsLeft;
+    out.durationReached = s.SecondsLeft < 1;
+    // The reading opens the new second, unless the measurement ends here: a reading after the
+    // last second is neither counted nor logged, so the log holds what the table is made of.
+    openSecond();
+    if (!out.durationReached)
+        count();
     return out;
 }
 

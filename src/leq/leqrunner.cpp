@@ -157,7 +157,7 @@ void LeqRunner::leqTick(WorkerSide& w, MeterSession& session, const ReceiverPost
     const LeqTick tick = leqExchange(session.link(), w.measurement, w.LeqLog.get());
     if (tick.failedOut || tick.durationReached)
         w.stop(session);
-    if (tick.row || tick.failedOut || tick.durationReached || !tick.logProblem.isEmpty())
+    if (!tick.rows.empty() || tick.failedOut || tick.durationReached || !tick.logProblem.isEmpty())
         toRunner([self, tick] { self->onTick(tick); });
 }
 
@@ -173,8 +173,8 @@ void LeqRunner::onTick(const LeqTick& tick)
 {
     if (!tick.logProblem.isEmpty())
         emit logFailed(tick.logProblem);
-    if (tick.row)
-        emit rowFinished(*tick.row);
+    for (const LeqRow& row : tick.rows)
+        emit rowFinished(row);
     if (tick.secondsLeft)
         emit timeLeftChanged(*tick.secondsLeft);
     if (tick.failedOut || tick.durationReached) {

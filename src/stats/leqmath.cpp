@@ -53,9 +53,4 @@ std::vector<float> runningLeq(const float* levels, std::int64_t count)
     return out;
 }
 
-float secondSpl(std::int32_t totalTenths, std::int32_t readings)
-{
-    return static_cast<float>(totalTenths) / static_cast<float>(readings * 10);
-}
-
 } // namespace quedral

@@ -22,8 +22,4 @@ std::vector<float> runningLeq(const float* levels, std::int64_t count);
 // Levels above this end the data.
 inline constexpr float kLeqDataEnd = 200.0f;
 
-// The live measurement's seconds: the mean of a second's readings in dB (the sum of their raw
-// levels in tenths of a dB over ten times their number), as a float.
-float secondSpl(std::int32_t totalTenths, std::int32_t readings);
-
 } // namespace quedral

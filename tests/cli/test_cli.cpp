@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -10,6 +11,9 @@
 #include <QProcess>
 
 #include <sys/stat.h>
+
+#include <cmath>
+#include <vector>
 
 #include "cli/cli.h"
 #include "clirunner.h"
@@ -475,6 +479,69 @@ TEST_F(CliTest, LeqLiveMeasuresSecondsAndSavesTheTable)
     r = run({"--simulate", "--simulate-faults", "silent-after=2", "leq-live", "--seconds", "5"});
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.err, "LEQ fail , try to start again !!\n");
+}
+
+// Each printed second's SPL is the energy mean of its readings in the log, and its Leq the
+// energy mean over the seconds with readings so far; a slow meter leaves no second with a
+// reading blank, and says how many had none.
+TEST_F(CliTest, LeqLiveTableIsTheEnergyMeanOfItsOwnLog)
+{
+    const struct {
+        const char* faults;
+        bool someMissing;
+    } cases[] = {{nullptr, false}, {"delay=900", false}, {"delay=1300", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faults ? c.faults : "no faults");
+        QStringList args{"--simulate"};
+        if (c.faults)
+            args << "--simulate-faults" << c.faults;
+        const Result r = run(args << "leq-live" << "--seconds" << "10");
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        // The log's levels by time text, as energies.
+        QFile log(dataDir.file("temp/LEQ.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        QMap<QString, std::vector<double>> energies;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QList<QByteArray> cells = line.trimmed().split('\t');
+            ASSERT_EQ(cells.size(), 2);
+            energies[QString::fromLocal8Bit(cells[0])].push_back(std::pow(10.0, cells[1].toDouble() / 10.0));
+        }
+        const QStringList lines = r.out.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 10);
+        int missing = 0, logged = 0;
+        double sum = 0;
+        int counted = 0;
+        for (const QString& line : lines) {
+            SCOPED_TRACE(line.toStdString());
+            const QStringList cells = line.split('\t');
+            ASSERT_EQ(cells.size(), 5);
+            const std::vector<double>& e = energies.value(cells[2]);
+            logged += int(e.size());
+            if (e.empty()) {
+                EXPECT_TRUE(cells[3].isEmpty() && cells[4].isEmpty());
+                ++missing;
+                continue;
+            }
+            double mean = 0;
+            for (double x : e)
+                mean += x / double(e.size());
+            sum += mean;
+            ++counted;
+            EXPECT_NEAR(cells[3].toDouble(), 10.0 * std::log10(mean), 0.05 + 1e-9);
+            EXPECT_NEAR(cells[4].toDouble(), 10.0 * std::log10(sum / counted), 0.05 + 1e-9);
+        }
+        int logLines = 0;
+        for (const std::vector<double>& e : energies)
+            logLines += int(e.size());
+        EXPECT_EQ(logged, logLines) << "every logged reading is in a row";
+        EXPECT_EQ(missing > 0, c.someMissing);
+        EXPECT_EQ(r.err, missing == 0 ? QString()
+                                      : QString("%1 of 10 seconds had no reading: they have no level and are not "
+                                                "counted in the Leq\n")
+                                            .arg(missing));
+    }
 }
 
 TEST_F(CliTest, LongMeasurementsRefuseAnUnwritableOutputBeforeMeasuring)

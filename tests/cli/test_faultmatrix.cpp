@@ -306,10 +306,10 @@ Outcome runLeq(Bench& b)
     for (int tick = 0; tick < 1000; ++tick) {
         b.clock.advanceMs(LeqMeasurement::kTickMs);
         const LeqTick t = leqExchange(b.link, measurement, &log);
-        if (t.row) {
+        for (const LeqRow& row : t.rows) {
             QStringList cells;
             for (int c = 0; c < 5; ++c)
-                cells << leqRowText(*t.row, c, QLocale::c());
+                cells << leqRowText(row, c, QLocale::c());
             o.result << cells.join(QLatin1Char('|'));
         }
         if (t.failedOut) {

@@ -1,6 +1,9 @@
 // The live measurement's seconds, from replies built by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/datetime.h"
 #include "graph/graphformat.h"
 #include "leq/leqmeasurement.h"
@@ -40,59 +43,112 @@ struct Feed {
     void read(std::uint8_t tag, int tenths)
     {
         last = m.tick(true, reply(tag, tenths), kNow);
-        if (last.row)
-            rows.push_back(*last.row);
+        rows.insert(rows.end(), last.rows.begin(), last.rows.end());
     }
     void fail() { last = m.tick(false, LeqReply{}, kNow); }
 };
 
-TEST(LeqMeasurement, ReadingsOfASecondAreAveragedWhenTheNextSecondBegins)
+TEST(LeqMeasurement, EveryReadingCountsInItsOwnSecond)
 {
     Feed f(100);
-    f.read(0x05, 700); // starts the measurement, counts nowhere
+    f.read(0x05, 700); // the first reading opens second 05 and counts in it
     EXPECT_TRUE(f.rows.empty());
     EXPECT_EQ(f.last.logLine, formatLongTime(QTime(13, 45, 5)) + "\t70.0");
     f.read(0x05, 800);
     f.read(0x05, 801);
     EXPECT_TRUE(f.rows.empty());
-    f.read(0x06, 900); // opens second 06, not counted in it
-    ASSERT_EQ(f.rows.size(), 1u);
+    f.read(0x06, 900); // opens second 06 and counts in it
+    f.read(0x07, 600);
+    ASSERT_EQ(f.rows.size(), 2u);
     const LeqRow& first = f.rows[0];
     EXPECT_EQ(first.row, 1);
     EXPECT_EQ(first.time, formatLongTime(QTime(13, 45, 5)));
     EXPECT_EQ(first.date, formatShortDate(QDate(2026, 12, 10)));
     EXPECT_DOUBLE_EQ(first.when, toDays(QDate(2026, 12, 10), QTime(13, 45, 5)));
     EXPECT_TRUE(first.hasLevels);
-    EXPECT_EQ(first.readings, 2);
-    EXPECT_FLOAT_EQ(first.spl, 80.05f);
-    EXPECT_FLOAT_EQ(first.leq, 80.05f);
-    EXPECT_EQ(f.last.secondsLeft, 99);
+    EXPECT_EQ(first.readings, 3);
+    // 10 log10((10^7 + 10^8 + 10^8.01) / 3), worked out apart.
+    EXPECT_NEAR(first.spl, 78.4989f, 1e-3);
+    EXPECT_FLOAT_EQ(first.leq, first.spl);
+    EXPECT_EQ(f.rows[1].readings, 1);
+    EXPECT_FLOAT_EQ(f.rows[1].spl, 90.0f);
+    EXPECT_EQ(f.last.secondsLeft, 98);
 }
 
-TEST(LeqMeasurement, EmptySecondsGetARowAndCountInTheLeq)
+// A second's SPL is the energy mean of its readings (its 1-second Leq), not their mean in dB;
+// the running Leq is the energy mean over the seconds. The references are worked out apart:
+// 10 log10 of the mean of 10^(L/10).
+TEST(LeqMeasurement, ASecondsSplAndTheLeqAreEnergyMeans)
+{
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> seconds; // readings (tenths of a dB) per second
+        float spl;                             // the last second's SPL
+        float leq;                             // the Leq after it
+    } cases[] = {
+        {"constant readings within a second", {{650, 650, 650, 650}}, 65.0f, 65.0f},
+        {"60.0 and 80.0 in one second", {{600, 800}}, 77.0329f, 77.0329f},
+        {"80.0 then 90.0", {{800}, {900}}, 90.0f, 87.4036f},
+        {"80.0 in four readings then 90.0", {{800, 800, 800, 800}, {900}}, 90.0f, 87.4036f},
+        {"60.0 and 80.0, then 90.0", {{600, 800}, {900}}, 90.0f, 87.2037f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Feed f(100);
+        std::uint8_t tag = 0x10;
+        for (const std::vector<int>& second : c.seconds) {
+            for (int tenths : second)
+                f.read(tag, tenths);
+            ++tag;
+        }
+        f.read(tag, 500); // closes the last second
+        ASSERT_EQ(f.rows.size(), c.seconds.size());
+        EXPECT_NEAR(f.rows.back().spl, c.spl, 1e-3);
+        EXPECT_NEAR(f.rows.back().leq, c.leq, 1e-3);
+        EXPECT_EQ(f.rows.back().readings, int(c.seconds.back().size()));
+    }
+}
+
+// A clock second the meter gave no reading in (the tags jump), or whose readings do not count,
+// is a row without levels; it is not counted in the Leq.
+TEST(LeqMeasurement, SecondsWithoutAReadingGetARowAndAreNotCounted)
 {
     Feed f(100);
-    f.read(0x00, 0);
     f.read(0x00, 800);
-    f.read(0x01, 500); // second 00 finished: 80.0
-    f.read(0x02, 500); // second 01 had no counted reading
-    f.read(0x02, 900);
-    f.read(0x03, 500); // second 02 finished: 90.0, third second counted
-    ASSERT_EQ(f.rows.size(), 3u);
-    EXPECT_FALSE(f.rows[1].hasLevels);
-    EXPECT_EQ(f.rows[1].row, 2);
-    EXPECT_FLOAT_EQ(f.rows[2].spl, 90.0f);
-    // n = 3: 10 log10(2/3 * 10^8 + 1/3 * 10^9).
-    EXPECT_NEAR(f.rows[2].leq, 86.0206f, 1e-3);
+    f.read(0x02, 0); // second 01 had no reading; 0.0 dB does not count
+    f.read(0x03, 900);
+    f.read(0x04, 500);
+    ASSERT_EQ(f.rows.size(), 4u);
+    const bool levels[] = {true, false, false, true};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.rows[i].row, i + 1);
+        EXPECT_EQ(f.rows[i].hasLevels, levels[i]) << i;
+        EXPECT_EQ(f.rows[i].time, formatLongTime(QTime(13, 45, i)));
+        EXPECT_DOUBLE_EQ(f.rows[i].when, toDays(QDate(2026, 12, 10), QTime(13, 45, i)));
+        EXPECT_EQ(f.rows[i].date, formatShortDate(QDate(2026, 12, 10)));
+    }
+    EXPECT_EQ(QString::number(f.rows[3].leq, 'f', 1), "87.4") << "80.0 then 90.0, the empty seconds left out";
+    EXPECT_EQ(f.m.state().SecondsMissing, 2);
+    EXPECT_EQ(leqSecondsWithoutReading(f.rows), 2);
+    EXPECT_EQ(f.last.secondsLeft, 96);
 
-    Feed two(100);
-    two.read(0x10, 0);
-    two.read(0x10, 800);
-    two.read(0x11, 0);
-    two.read(0x11, 900);
-    two.read(0x12, 0);
-    ASSERT_EQ(two.rows.size(), 2u);
-    EXPECT_EQ(QString::number(two.rows[1].leq, 'f', 1), "87.4");
+    // A meter clock set back leaves no seconds to fill.
+    Feed g(3);
+    g.read(0x58, 700);
+    g.read(0x59, 700);
+    g.read(0x05, 700);
+    EXPECT_EQ(g.rows.size(), 2u);
+    EXPECT_EQ(leqSecondsWithoutReading(g.rows), 0);
+
+    // Missing seconds count toward the duration: it ends with them.
+    Feed h(3);
+    h.read(0x10, 700);
+    h.read(0x20, 700); // ten seconds later: the two left are missing, the reading is not counted
+    ASSERT_EQ(h.rows.size(), 3u);
+    EXPECT_TRUE(h.last.durationReached);
+    EXPECT_FALSE(h.rows[1].hasLevels);
+    EXPECT_FALSE(h.rows[2].hasLevels);
+    EXPECT_TRUE(h.last.logLine.isEmpty()) << "a reading after the last second is not logged";
 }
 
 TEST(LeqMeasurement, DurationAndFailuresEndTheMeasurement)
@@ -126,7 +182,9 @@ TEST(LeqMeasurement, ALevelTheMeterCannotShowIsAFailedRead)
     const struct {
         int tenths;
         bool possible;
-    } cases[] = {{0, true}, {650, true}, {1400, true}, {1401, false}, {6485 * 10 + 0, false}, {0xFD8A, false}, {0xFFFF, false}};
+        bool counted;
+    } cases[] = {{0, true, false},       {650, true, true},      {1400, true, true},     {1401, false, false},
+                 {6485 * 10 + 0, false, false}, {0xFD8A, false, false}, {0xFFFF, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tenths);
         Feed f(10);
@@ -138,9 +196,9 @@ TEST(LeqMeasurement, ALevelTheMeterCannotShowIsAFailedRead)
         EXPECT_EQ(f.m.state().ReadFailures, c.possible ? 0 : 1);
         f.read(0x01, 600);
         ASSERT_EQ(f.rows.size(), 1u);
-        // Only the possible level is averaged into the second.
-        EXPECT_EQ(f.rows[0].readings, c.possible ? 2 : 1);
-        if (!c.possible)
+        // Only a level that counts is averaged into the second.
+        EXPECT_EQ(f.rows[0].readings, c.counted ? 3 : 2);
+        if (!c.counted)
             EXPECT_FLOAT_EQ(f.rows[0].spl, 60.0f);
     }
 
@@ -193,6 +251,74 @@ TEST(LeqMeasurement, AReadingIsTimedWhenItsExchangeBegan)
     ASSERT_FALSE(t.readFailed);
     EXPECT_EQ(m.state().LastTimeText, formatLongTime(QTime(14, 0, 7)));
     EXPECT_DOUBLE_EQ(m.state().LastWhen, toDays(QDateTime(QDate(2026, 12, 10), QTime(14, 0, 7))));
+}
+
+// A meter slower than a reply a second, through the link and the simulated meter: every
+// reading counts in its own clock second, a second with readings has its levels, a second
+// without is a row without them, and the Leq is the energy mean over the seconds with readings,
+// worked out here from the log lines.
+TEST(LeqMeasurement, ASlowMeterLeavesNoSecondWithReadingsBlank)
+{
+    const struct {
+        int delayMs;
+        std::vector<int> readings; // readings in each of the ten seconds, 0: no reading
+        int firstSecond;           // the clock second of the first row
+    } cases[] = {
+        // Replies at 0.9 s, 1.8 s, .. after 14:00:00: one a second, two in the tenth.
+        {900, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, 0},
+        // Replies at 1.3 s, 2.6 s, ..: seconds 4 and 8 get none.
+        {1300, {1, 1, 1, 0, 1, 1, 1, 0, 1, 1}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delayMs);
+        test::ScopedDataDir dir;
+        ManualClock clock(QDateTime(QDate(2026, 12, 10), QTime(14, 0, 0)));
+        test::ScopedClock clockGuard(clock);
+        SimulatedTransport transport(std::make_unique<SimulatedMeter>(QString(), 29));
+        transport.faults.delayMsPerExchange = c.delayMs;
+        MeterLink link(transport);
+        openLeqLink(link);
+        LeqMeasurement m;
+        m.start(10);
+        std::vector<LeqRow> rows;
+        std::vector<std::vector<double>> logged(60); // the logged levels by clock second
+        for (int i = 0; i < 100; ++i) {
+            // The reply is made once the delay has passed: its clock second is the meter's.
+            const int second = clock.now().addMSecs(c.delayMs).time().second();
+            const LeqTick t = leqExchange(link, m, nullptr);
+            ASSERT_FALSE(t.readFailed);
+            if (!t.logLine.isEmpty()) {
+                EXPECT_TRUE(t.logLine.startsWith(formatLongTime(QTime(14, 0, second)) + "\t")) << t.logLine.toStdString();
+                logged[second].push_back(t.logLine.section('\t', 1).toDouble());
+            }
+            rows.insert(rows.end(), t.rows.begin(), t.rows.end());
+            if (t.durationReached)
+                break;
+        }
+        ASSERT_EQ(rows.size(), 10u);
+        double energySum = 0;
+        int counted = 0;
+        for (int r = 0; r < 10; ++r) {
+            SCOPED_TRACE(r);
+            const int second = c.firstSecond + r;
+            EXPECT_EQ(rows[r].time, formatLongTime(QTime(14, 0, second)));
+            EXPECT_EQ(int(logged[second].size()), c.readings[r]);
+            EXPECT_EQ(rows[r].hasLevels, c.readings[r] > 0);
+            EXPECT_EQ(rows[r].readings, c.readings[r]);
+            if (c.readings[r] == 0)
+                continue;
+            double energy = 0;
+            for (double level : logged[second])
+                energy += std::pow(10.0, level / 10.0);
+            energy /= double(logged[second].size());
+            energySum += energy;
+            ++counted;
+            EXPECT_NEAR(rows[r].spl, 10.0 * std::log10(energy), 1e-3);
+            EXPECT_NEAR(rows[r].leq, 10.0 * std::log10(energySum / counted), 1e-3);
+        }
+        EXPECT_EQ(m.state().SecondsMissing, 10 - counted);
+        EXPECT_EQ(leqSecondsWithoutReading(rows), 10 - counted);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 
+#include <cmath>
+
 #include "base/datetime.h"
 #include "chart/chartmodel.h"
 #include "chart/ui/chartwidget.h"
@@ -57,11 +59,30 @@ TEST_F(LeqWindowTest, TwoSecondsGiveTwoRowsALogASaveAndAGraph)
     EXPECT_FALSE(table.text(1, 3).isEmpty());
     EXPECT_EQ(w->leqText(), table.text(1, 4));
     EXPECT_EQ(w->timeLeftText(), "0:0:0");
+    EXPECT_EQ(w->noReadingText(), "0");
     // Every reading is a log line: at least the ones that opened and filled the seconds.
     const QList<QByteArray> log = readFile(leqLogFile()).split('\n');
     EXPECT_GE(log.size(), 4);
     EXPECT_TRUE(log.first().endsWith("\r"));
     EXPECT_TRUE(log.first().contains('\t'));
+    // Each row is the energy mean of its second's log lines; the Leq the energy mean of the rows.
+    double sum = 0;
+    for (int r = 0; r < 2; ++r) {
+        double energy = 0;
+        int readings = 0;
+        for (const QByteArray& line : log) {
+            const QList<QByteArray> cells = line.trimmed().split('\t');
+            if (cells.size() == 2 && QString::fromLocal8Bit(cells[0]) == table.text(r, 2)) {
+                energy += std::pow(10.0, cells[1].toDouble() / 10.0);
+                ++readings;
+            }
+        }
+        ASSERT_GT(readings, 0) << r;
+        EXPECT_EQ(table.rows()[r].readings, readings) << r;
+        EXPECT_NEAR(table.rows()[r].spl, 10.0 * std::log10(energy / readings), 1e-3) << r;
+        sum += energy / readings;
+    }
+    EXPECT_NEAR(table.rows()[1].leq, 10.0 * std::log10(sum / 2), 1e-3);
 
     // Save: four tab-terminated cells a line, no header, no row number.
     const QString file = data.file("leq.txt");
@@ -105,6 +126,7 @@ TEST_F(LeqWindowTest, ASecondWithoutReadingsSavesEmptyCellsAndGraphsAsNull)
         emit main->leqRunner().rowFinished(r);
     ASSERT_EQ(w->table().rowCount(), 3);
     EXPECT_EQ(w->table().text(1, 3), "");
+    EXPECT_EQ(w->noReadingText(), "1") << "the status says how many seconds had no reading";
 
     const QString file = data.file("gap.txt");
     prompts.fileNames = {file};

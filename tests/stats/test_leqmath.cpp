@@ -59,10 +59,4 @@ TEST(LeqMath, DataEndsAtTheFirstNullAndFailedStepsKeepTheLevel)
                     65.0f - 10.0f * std::log10(2.0f));
 }
 
-TEST(LeqMath, SecondSplIsTheMeanOfTheReadings)
-{
-    EXPECT_FLOAT_EQ(secondSpl(652 + 655 + 661, 3), 65.6f);
-    EXPECT_FLOAT_EQ(secondSpl(800, 1), 80.0f);
-}
-
 } // namespace

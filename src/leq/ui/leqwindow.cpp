@@ -146,12 +146,18 @@ LeqWindow::LeqWindow(LeqRunner& runner, GraphHost& graphs, QWidget* parent)
     lblLeq = new QLabel("LEQ", grpStatus);
     lblLeq->setObjectName("lblLeq");
     edtLEQValue = statusBox(grpStatus, "edtLEQValue");
+    // Seconds the meter gave no reading in: rows without levels, not counted in the Leq.
+    lblNoReading = new QLabel("seconds without reading", grpStatus);
+    lblNoReading->setObjectName("lblNoReading");
+    edtNoReading = statusBox(grpStatus, "edtNoReading");
     status->addWidget(lblRate, 0, 0);
     status->addWidget(edtLEQrate, 0, 1);
     status->addWidget(lblTimeLeft, 1, 0);
     status->addWidget(edtTimeLeft, 1, 1);
     status->addWidget(lblLeq, 2, 0);
     status->addWidget(edtLEQValue, 2, 1);
+    status->addWidget(lblNoReading, 3, 0);
+    status->addWidget(edtNoReading, 3, 1);
     lblRate->hide();
     edtLEQrate->hide();
     side->addWidget(grpStatus);
@@ -212,6 +218,7 @@ QString LeqWindow::gridCell(int row, int column) const
 
 QString LeqWindow::timeLeftText() const { return edtTimeLeft->text(); }
 QString LeqWindow::leqText() const { return edtLEQValue->text(); }
+QString LeqWindow::noReadingText() const { return edtNoReading->text(); }
 
 QList<GraphWindow*> LeqWindow::graphWindows() const
 {
@@ -230,6 +237,8 @@ void LeqWindow::startMeasurement()
     m_model.clear();
     m_unsaved = false;
     edtLEQValue->clear();
+    edtNoReading->clear();
+    m_noReading = 0;
     edtTimeLeft->setText(LeqMeasurement::timeLeftText(seconds));
     m_runner.start(seconds);
 }
@@ -249,7 +258,10 @@ void LeqWindow::onRow(const LeqRow& row)
     if (row.hasLevels) {
         edtLEQrate->setText(QStringLiteral("%1/sec").arg(row.readings));
         edtLEQValue->setText(formatLevel(row.leq));
+    } else {
+        ++m_noReading;
     }
+    edtNoReading->setText(QString::number(m_noReading));
     LEQGrid->scrollToBottom();
 }
 

@@ -60,6 +60,8 @@ public:
     int gridColumnCount() const { return m_model.columnCount(); }
     QString timeLeftText() const;
     QString leqText() const;
+    // The seconds of the table without a reading (rows without levels), as the status shows it.
+    QString noReadingText() const;
     // The duration chosen: item index of cmbTimeSelect.
     void selectDuration(int item);
     // The graph windows made by Graph (they close with this window).
@@ -92,6 +94,7 @@ private:
     GraphHost& m_graphs;
     LeqTableModel m_model;
     bool m_unsaved = false;
+    int m_noReading = 0; // rows of the table without levels
     bool m_closed = false;
     bool m_shown = false;
     QList<QPointer<GraphWindow>> m_graphWindows;
@@ -105,8 +108,8 @@ private:
     QPushButton* btnLEQ = nullptr; // "Start"
     QPushButton* btnStop = nullptr;
     QGroupBox* grpStatus = nullptr;
-    QLabel *lblRate = nullptr, *lblTimeLeft = nullptr, *lblLeq = nullptr;
-    QLineEdit *edtLEQrate = nullptr, *edtTimeLeft = nullptr, *edtLEQValue = nullptr;
+    QLabel *lblRate = nullptr, *lblTimeLeft = nullptr, *lblLeq = nullptr, *lblNoReading = nullptr;
+    QLineEdit *edtLEQrate = nullptr, *edtTimeLeft = nullptr, *edtLEQValue = nullptr, *edtNoReading = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnGraph = nullptr;
     QWidget* pnlBottom = nullptr;
