@@ -1,7 +1,8 @@
 #pragma once
 // A table printed as plain text: one line per grid row (row 0 being the header row), every
-// column but the last printed in a fixed-pitch font and lined up under its header, with simple
-// pagination. Pure; the printer side is in gridprinter.h.
+// column that holds text printed in a fixed-pitch font and lined up under its header, with
+// simple pagination. A list grid carries one more column than its data, empty: a last column
+// without text in any row is left out. Pure; the printer side is in gridprinter.h.
 #include <QList>
 #include <QString>
 #include <functional>
@@ -14,7 +15,7 @@ using GridCell = std::function<QString(int row, int column)>;
 // A table as the printout reads it.
 struct GridText {
     int rows = 0;     // the header row included
-    int columns = 0;  // the last one is not printed
+    int columns = 0;  // the last one is printed only when it holds text
     GridCell cell;
 };
 
@@ -23,13 +24,14 @@ inline constexpr char kGridPrintMeasureText[] = "String Grid Printout";
 // What parts two printed columns.
 inline constexpr char kGridPrintGap[] = "  ";
 
-// The printed columns' widths in characters: for each of columns 0 .. columns - 2, the length
-// of its longest cell over all rows, the header row included.
+// The printed columns' widths in characters, one per printed column: columns 0 .. columns - 2,
+// and the last one too when any of its cells holds text; each the length of the column's
+// longest cell over all rows, the header row included.
 QList<int> gridPrintWidths(const GridText& grid);
 
-// The printed line of a grid row: columns 0 .. columns - 2, each cell text followed by blanks
-// up to its column's width (widths from gridPrintWidths), the columns parted by "  ". In a
-// fixed-pitch font every column starts at the same place on every line.
+// The printed line of a grid row: the columns widths has (from gridPrintWidths), each cell text
+// followed by blanks up to its column's width, the columns parted by "  ". In a fixed-pitch
+// font every column starts at the same place on every line.
 QString gridPrintLine(const GridText& grid, int row, const QList<int>& widths);
 
 // Where the rows go: lines of lineHeight device units, linesPerPage of them on a page.

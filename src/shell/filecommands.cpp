@@ -113,8 +113,8 @@ void FileCommands::saveTable(const GraphHost::TableText& table)
 
 void FileCommands::printTable(const GraphHost::TableText& table)
 {
-    // The printout leaves a grid's last column out (the list and Leq windows keep one they do
-    // not print); this table prints whole, so it is given one more, empty, column.
+    // The printout leaves a grid's last column out when it is empty (a list grid's extra one);
+    // this table prints whole, and the empty column it is given is left out again.
     printGridDialog(GridText{table.rows, table.columns + 1, table.cell}, &m_links.window);
 }
 

@@ -47,26 +47,34 @@ TEST_P(PrintedTable, PadsEachCellToItsColumnsLongestCell)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintedTable,
     ::testing::Values(
+        // These tables carry a list grid's extra, empty, last column.
         TableCase{"rows 10 and up start their columns where rows 1 to 9 do",
-                  {{"No", "Date", "x"}, {"9", "d9", "x"}, {"10", "d10", "x"}, {"100", "d100", "x"}},
+                  {{"No", "Date", ""}, {"9", "d9", ""}, {"10", "d10", ""}, {"100", "d100", ""}},
                   {"No   Date", "9    d9  ", "10   d10 ", "100  d100"}},
         TableCase{"a header wider than its cells sets the width",
-                  {{"Value", "Time", "x"}, {"1", "t", "x"}},
+                  {{"Value", "Time", ""}, {"1", "t", ""}},
                   {"Value  Time", "1      t   "}},
-        // The Leq table: "No", "Date", "TIME", "SPL" printed, "Leq" (the last) not, and a date
-        // that fills its column is still parted from the time.
+        // The Leq table prints all five columns, its result "Leq" (the last) included, also for
+        // a second without levels; a date that fills its column is still parted from the time.
         TableCase{"a Leq table",
-                  {{"No", "Date", "TIME", "SPL", "Leq"}, {"1", "10/12/2026", "12:00:00", "80.0", "80.0"}},
-                  {"No  Date        TIME      SPL ", "1   10/12/2026  12:00:00  80.0"}},
-        // A list window's seven columns: 0 .. 5 printed, 6 not, and its width plays no part.
+                  {{"No", "Date", "TIME", "SPL", "Leq"},
+                   {"1", "10/12/2026", "12:00:00", "80.0", "80.0"},
+                   {"2", "10/12/2026", "12:00:01", "", ""}},
+                  {"No  Date        TIME      SPL   Leq ", "1   10/12/2026  12:00:00  80.0  80.0",
+                   "2   10/12/2026  12:00:01            "}},
+        // A list window's seven columns: 0 .. 5 printed, 6 (the list grid's extra one, empty) not.
         TableCase{"a list row",
-                  {{"No", "Date", "Time", "Value", "e", "f", "a very long last header"},
-                   {"1", "d", "t", "v", "e", "f", "last"}},
+                  {{"No", "Date", "Time", "Value", "e", "f", ""}, {"1", "d", "t", "v", "e", "f", ""}},
                   {"No  Date  Time  Value  e  f", "1   d     t     v      e  f"}},
+        // A list of six fields fills column 6: it holds data and is printed.
+        TableCase{"a list whose last column holds data",
+                  {{"No", "Date", "Time", "Value", "e", "f", ""}, {"1", "d", "t", "v", "e", "f", "last"}},
+                  {"No  Date  Time  Value  e  f      ", "1   d     t     v      e  f  last"}},
         TableCase{"an empty column keeps its gaps",
-                  {{"a", "", "b", "x"}, {"c", "", "d", "x"}},
+                  {{"a", "", "b", ""}, {"c", "", "d", ""}},
                   {"a    b", "c    d"}},
-        TableCase{"one column prints nothing", {{"only"}, {"one"}}, {"", ""}}),
+        TableCase{"one column prints its text", {{"only"}, {"one"}}, {"only", "one "}},
+        TableCase{"one empty column prints nothing", {{""}, {""}}, {"", ""}}),
     [](const ::testing::TestParamInfo<TableCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c)
@@ -82,11 +90,11 @@ TEST(GridPrint, EveryPrintedColumnStartsAtTheSamePlaceOnEveryLine)
                             return r == 0 ? QString("h%1").arg(c) : QString((r * (c + 3)) % 13, QLatin1Char('a' + c));
                         }};
     const QList<int> widths = gridPrintWidths(grid);
-    ASSERT_EQ(widths, QList<int>({12, 12, 12, 12}));
+    ASSERT_EQ(widths, QList<int>({12, 12, 12, 12, 12}));
     for (int r = 0; r < grid.rows; ++r) {
         const QString line = gridPrintLine(grid, r, widths);
-        EXPECT_EQ(line.size(), 4 * 12 + 3 * 2) << r;
-        for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(line.size(), 5 * 12 + 4 * 2) << r;
+        for (int c = 0; c < 5; ++c)
             EXPECT_EQ(line.mid(c * 14, 12).trimmed(), grid.cell(r, c)) << r << " " << c;
     }
 }

@@ -159,7 +159,7 @@ TEST_F(PrintCommandTest, ListWindowPrintsItsHeaderAndRowsWithoutTheLastColumn)
     }
 }
 
-TEST_F(PrintCommandTest, LeqWindowPrintsNoDateTimeAndSplButNotTheLeq)
+TEST_F(PrintCommandTest, LeqWindowPrintsNoDateTimeSplAndTheLeq)
 {
     main->showLeqWindow();
     auto* leq = qobject_cast<LeqWindow*>(main->windows().singles().leq);
@@ -172,8 +172,10 @@ TEST_F(PrintCommandTest, LeqWindowPrintsNoDateTimeAndSplButNotTheLeq)
 
     prompts.printAnswers = {true};
     btnPrint();
-    // A date that fills its column is still parted from the time.
-    EXPECT_EQ(pdfLines(), QStringList({"No Date TIME SPL", "1 10/12/2026 12:00:00 80.0", "2 10/12/2026 12:00:01 90.0"}));
+    // A date that fills its column is still parted from the time; the Leq, the table's result,
+    // is printed.
+    EXPECT_EQ(pdfLines(), QStringList({"No Date TIME SPL Leq", "1 10/12/2026 12:00:00 80.0 81.5",
+                                       "2 10/12/2026 12:00:01 90.0 86.0"}));
 }
 
 TEST_F(PrintCommandTest, ALongTableGoesOnAsManyPagesAsItsLinesNeed)
@@ -281,7 +283,7 @@ TEST_F(PrintCommandTest, APrinterThatCannotBeWrittenToIsReportedNotPassedOver)
 } // namespace
 
 // A graph window's own table (the noise statistics' blocks or events) prints every column it
-// has: it carries no hidden last column as the list and Leq windows' grids do.
+// has: it carries no extra empty column as a list window's grid does.
 TEST_F(PrintCommandTest, AGraphWindowsTablePrintsEveryColumn)
 {
     prompts.printAnswers = {true};
