@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "base/datetime.h"
 #include "graph/graphformat.h"
@@ -318,6 +319,56 @@ TEST(LeqMeasurement, ASlowMeterLeavesNoSecondWithReadingsBlank)
         }
         EXPECT_EQ(m.state().SecondsMissing, 10 - counted);
         EXPECT_EQ(leqSecondsWithoutReading(rows), 10 - counted);
+    }
+}
+
+// For random readings within and across seconds (some seconds without a reading, some readings
+// that do not count), the final Leq is 10 log10 of the mean over the seconds with counted
+// readings of each second's energy mean.
+TEST(LeqMeasurement, TheLeqIsTheEnergyMeanOverTheSecondsOfTheReadingsEnergyMeans)
+{
+    std::mt19937 rng(29);
+    std::uniform_int_distribution<int> levelTenths(300, 1300), readingsInSecond(0, 6), percent(0, 99);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const int seconds = 1 + trial % 50;
+        Feed f(seconds);
+        double energySum = 0; // the seconds' energy means
+        int counted = 0;      // seconds with counted readings
+        int empty = 0;
+        for (int s = 0; s < seconds; ++s) {
+            // The first second always has a reading: a measurement starts at its first.
+            int n = readingsInSecond(rng);
+            if (s == 0)
+                n = std::max(n, 1);
+            double energy = 0;
+            int inSecond = 0;
+            for (int i = 0; i < n; ++i) {
+                const int tenths = percent(rng) < 5 ? 0 : levelTenths(rng); // 0.0 dB does not count
+                f.read(static_cast<std::uint8_t>((s / 10) << 4 | (s % 10)), tenths);
+                if (tenths > 0) {
+                    energy += std::pow(10.0, tenths / 100.0);
+                    ++inSecond;
+                }
+            }
+            if (inSecond > 0) {
+                energySum += energy / inSecond;
+                ++counted;
+            } else {
+                ++empty;
+            }
+        }
+        f.read(static_cast<std::uint8_t>((seconds / 10) << 4 | (seconds % 10)), 700); // ends the last second
+        ASSERT_TRUE(f.last.durationReached);
+        ASSERT_EQ(int(f.rows.size()), seconds);
+        EXPECT_EQ(leqSecondsWithoutReading(f.rows), empty);
+        const auto last = std::find_if(f.rows.rbegin(), f.rows.rend(), [](const LeqRow& r) { return r.hasLevels; });
+        if (counted == 0) {
+            EXPECT_EQ(last, f.rows.rend());
+            continue;
+        }
+        ASSERT_NE(last, f.rows.rend());
+        EXPECT_NEAR(last->leq, 10.0 * std::log10(energySum / counted), 2e-4);
     }
 }
 
