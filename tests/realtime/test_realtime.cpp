@@ -17,6 +17,8 @@
 #include "chart/ui/chartwidget.h"
 #include "graph/graphformat.h"
 #include "graph/ui/graphunit.h"
+#include "graph/ui/graphwindow.h"
+#include "graph/ui/noisepanel.h"
 #include "meter/simulator/simulatedtransport.h"
 #include "realtime/periodtext.h"
 #include "realtime/ui/realtimecontroller.h"
@@ -469,6 +471,41 @@ TEST_F(RunTest, RunRecordsAndStopLeavesTheRecordedPointsWithTheirAverage)
     EXPECT_EQ(w->model().points(), 3);
     EXPECT_EQ(w->statisticTexts().average, formatLevel(70));
     EXPECT_TRUE(host.state.RealTimeUnsaved);
+}
+
+// A new Run, and Clear, leave no figure of the graph before: the count and the noise
+// statistics are those of the (empty) graph the window holds now.
+TEST_F(RunTest, ANewRunOrClearShowsNoFiguresOfTheGraphBefore)
+{
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "Clear" : "Run");
+        answerDialog("10", "1.0");
+        prompter.answers = {Answer::No};
+        controller.runRealTime();
+        GraphWindow* w = controller.window();
+        ASSERT_TRUE(w);
+        reading(60.0f, 1000);
+        reading(70.0f, 1000);
+        reading(80.0f, 1000);
+        controller.stop();
+        ASSERT_EQ(w->noisePanel().wholeGraph().samples, 3);
+        ASSERT_TRUE(w->noisePanel().wholeGraph().leq);
+        ASSERT_EQ(w->statisticTexts().dataNo, "3");
+
+        if (clear) {
+            clearButton(w)->click();
+        } else {
+            prompter.answers = {Answer::No};
+            controller.runRealTime();
+            ASSERT_TRUE(host.state.RealTimeRunning);
+        }
+        EXPECT_EQ(w->statisticTexts().dataNo, "0");
+        EXPECT_EQ(w->statisticTexts().maximum, "");
+        EXPECT_EQ(w->noisePanel().wholeGraph().samples, 0);
+        EXPECT_FALSE(w->noisePanel().wholeGraph().leq);
+        if (!clear)
+            controller.stop();
+    }
 }
 
 TEST_F(RunTest, TheGraphStopsByItselfWhenFull)

@@ -97,7 +97,10 @@ void RealTimeController::runRealTime()
         controls->selectRate(st.RealTimeRate);
         controls->setClearEnabled(false);
     }
+    // The figures are those of the new recording from its start: no points yet, and the noise
+    // statistics worked out anew.
     w->clearStatisticBoxes();
+    w->showDataCount(0);
     w->showRecordingStart(t0);
     m_host.setRunEnabled(false);
     m_host.setStopEnabled(true);

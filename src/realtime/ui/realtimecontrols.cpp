@@ -78,6 +78,9 @@ void RealTimeControls::clear()
     const double now = toDays(Clock::instance().now());
     resetChart(m_window.model(), 1, 200, now, now + 30 * kSecondInDays, 30, 130);
     st.RealTimeCount = 0;
+    // Nothing left to describe: the boxes and the noise statistics follow the empty graph.
+    m_window.clearStatisticBoxes();
+    m_window.showDataCount(0);
     m_window.clearPlacedAnnotations();
     m_window.refreshChart();
 }

@@ -26,8 +26,8 @@ public:
     QString rateText() const;
     // "Clear" is enabled while no recording runs.
     void setClearEnabled(bool enabled);
-    // "Clear": the window's caption back, an empty 30 s graph from now, the count reset and
-    // the placed crosses and texts gone.
+    // "Clear": the window's caption back, an empty 30 s graph from now, the count reset, the
+    // statistic boxes and noise statistics of the empty graph, the placed crosses and texts gone.
     void clear();
 
 private:
