@@ -364,7 +364,9 @@ TEST_F(RunTest, ShowRealTimeGraphSetsUpTheWindow)
     EXPECT_TRUE(host.realTimeChecked);
     EXPECT_TRUE(w->findChild<QAction*>("actClr")->isVisible());
     ASSERT_NE(RealTimeControls::of(*w), nullptr);
-    EXPECT_EQ(RealTimeControls::of(*w)->selectedRateItem(), 0);
+    // A rate the list does not hold is a choice of its own after the list's.
+    EXPECT_EQ(RealTimeControls::of(*w)->selectedRateItem(), 7);
+    EXPECT_EQ(RealTimeControls::of(*w)->rateText(), formatLevel(0.2));
     EXPECT_EQ(w->findChild<QComboBox*>("txtSamplingRate")->itemText(0), formatLevel(0.5));
     const ChartModel& m = w->model();
     EXPECT_EQ(m.points(), 500);
@@ -379,16 +381,17 @@ TEST_F(RunTest, SamplingRateSelectionAndChanges)
     auto* box = w->findChild<QComboBox*>("txtSamplingRate");
     EXPECT_FALSE(box->isEditable());
     EXPECT_TRUE(w->findChild<QWidget*>("pnlSamplingRate")->isEnabled());
-    const std::pair<double, int> rule[] = {{0.2, 0}, {0.55, 1}, {1.49, 1}, {2.0, 2}, {5.4, 3},
-                                           {10.5, 5}, {20.0, 5}, {30.0, 6}};
+    // The list's rates select their items; any other rate is shown as it is, a choice after
+    // the list's seven, never the nearest of them.
+    const std::pair<double, int> rule[] = {{0.2, 7}, {0.55, 7}, {1.49, 7}, {2.0, 2}, {5.4, 7},
+                                           {10.5, 7}, {20.0, 5}, {30.0, 6}, {0.5, 0}, {45, 7}};
     for (auto [rate, item] : rule) {
         box->setCurrentIndex(-1);
         controls.selectRate(rate);
         EXPECT_EQ(box->currentIndex(), item) << rate;
+        EXPECT_EQ(box->currentText(), presetRateText(QString(), rate)) << rate;
+        EXPECT_EQ(box->count(), item == 7 ? 8 : 7) << rate;
     }
-    box->setCurrentIndex(2);
-    controls.selectRate(45);
-    EXPECT_EQ(box->currentIndex(), 2);
 
     // Idle: the user's choice becomes the rate.
     box->setCurrentIndex(4);
@@ -508,6 +511,30 @@ TEST_F(RunTest, ANewRunOrClearShowsNoFiguresOfTheGraphBefore)
     }
 }
 
+// A rate typed in Run's dialog is the rate recorded at, and the box says that rate.
+TEST_F(RunTest, TheBoxSaysTheTypedRateTheGraphIsRecordedAt)
+{
+    const struct {
+        const char* typed;
+        double rate;
+        QString shown;
+    } cases[] = {{"1.5", 1.5, formatLevel(1.5)}, {"0.25", 0.25, QLocale().toString(0.25)}, {"2", 2.0, formatLevel(2.0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        answerDialog("10", c.typed);
+        prompter.answers = {Answer::No};
+        controller.runRealTime();
+        GraphWindow* w = controller.window();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(host.state.RealTimeRunning);
+        EXPECT_FLOAT_EQ(host.state.RealTimeRate, float(c.rate));
+        EXPECT_EQ(w->samplingRateText(), c.shown);
+        reading(60.0f, 1000);
+        controller.stop();
+        EXPECT_EQ(w->samplingRateText(), c.shown);
+    }
+}
+
 TEST_F(RunTest, TheGraphStopsByItselfWhenFull)
 {
     answerDialog("3", "0.5");
@@ -592,10 +619,10 @@ TEST_F(RunTest, RatesNoRecordingCanUseAreRefused)
 
 TEST_F(RunTest, TheDialogOpensCleanlyWhateverTheStoredRate)
 {
-    // The dialog's rate text: the window's sampling-rate item, or the rate itself when no item
-    // stands for it.
+    // The dialog's rate text: the window's sampling-rate box, which shows the rate itself when
+    // no item stands for it.
     const std::pair<float, double> cases[] = {
-        {0.2f, 0.5}, {1.0f, 1.0}, {30.0f, 30.0}, {45.0f, 45.0}, {1000.25f, 1000.25}, {86400.0f, 86400.0},
+        {0.2f, 0.2}, {1.0f, 1.0}, {30.0f, 30.0}, {45.0f, 45.0}, {1000.25f, 1000.25}, {86400.0f, 86400.0},
     };
     for (auto [stored, shown] : cases) {
         SCOPED_TRACE(stored);
@@ -616,7 +643,7 @@ TEST_F(RunTest, TheDialogOpensCleanlyWhateverTheStoredRate)
 
 TEST_F(RunTest, TheOpenDialogShowsThePeriodOfTheCountAndRateItShows)
 {
-    // A stored rate of 0.2 s shows the window's "0.5" item: 2000 points at 0.5 s.
+    // A stored rate of 0.2 s shows as itself, not as the nearest item: 2000 points at 0.2 s.
     host.state.RealTimeRate = 0.2f;
     QString opened;
     RealTimeSetupDialog::setRunner([&](RealTimeSetupDialog& d) {
@@ -626,7 +653,7 @@ TEST_F(RunTest, TheOpenDialogShowsThePeriodOfTheCountAndRateItShows)
         return d.result();
     });
     controller.runRealTime();
-    EXPECT_EQ(opened.toStdString(), " 2000 @ 0.5 = 0:16:40");
+    EXPECT_EQ(opened.toStdString(), " 2000 @ " + formatLevel(0.2).toStdString() + " = 0:06:40");
 }
 
 TEST_F(RunTest, RunAndStopStatesAcrossConnectionLoss)

@@ -121,7 +121,7 @@ std::optional<SampleOutcome> RealTimeController::recordReading(float level, doub
         if (out.newMinimum)
             w->showMinimum(st.RealTimeMin, st.RealTimeMinTime);
         w->showDataCount(st.RealTimeCount);
-        if (refreshAfterPoint(w->selectedSamplingRateItem(), st.RealTimeCount))
+        if (refreshAfterPoint(samplingRateItem(st.RealTimeRate), st.RealTimeCount))
             w->refreshChart();
     }
     if (out.full)

@@ -9,6 +9,7 @@
 #include "graph/graphformat.h"
 #include "graph/ui/graphhost.h"
 #include "graph/ui/graphwindow.h"
+#include "realtime/periodtext.h"
 
 namespace quedral {
 
@@ -37,9 +38,19 @@ RealTimeControls* RealTimeControls::of(const GraphWindow& window)
 
 void RealTimeControls::selectRate(double rate)
 {
-    const int item = samplingRateItem(rate);
-    if (item >= 0)
-        m_window.selectSamplingRateItem(item);
+    // One of the list's rates is its item; any other (typed in Run's dialog) is shown as an
+    // item of its own after them, so that the box says the rate the graph is recorded at.
+    QStringList items = samplingRateItems();
+    int item = -1;
+    for (int i = 0; i < items.size(); ++i)
+        if (static_cast<float>(kSamplingRates[i]) == static_cast<float>(rate))
+            item = i;
+    if (item < 0) {
+        items << presetRateText(QString(), rate);
+        item = static_cast<int>(items.size()) - 1;
+    }
+    m_window.offerSamplingRates(items);
+    m_window.selectSamplingRateItem(item);
 }
 
 int RealTimeControls::selectedRateItem() const

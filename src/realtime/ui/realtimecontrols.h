@@ -19,7 +19,8 @@ public:
     // A window's controls; null for a window without them.
     static RealTimeControls* of(const GraphWindow& window);
 
-    // Selects the list's choice for a rate (one the list does not hold leaves it alone).
+    // Selects the list's choice for a rate; a rate the list does not hold becomes a choice of
+    // its own after the list's, in the text Run's dialog shows it in.
     void selectRate(double rate);
     // The selected choice (-1: none) and its text.
     int selectedRateItem() const;
