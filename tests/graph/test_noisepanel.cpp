@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QBuffer>
+#include <QSet>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -18,6 +20,7 @@
 #include "base/datetime.h"
 #include "chart/chartmodel.h"
 #include "fakehost.h"
+#include "files/textfiles.h"
 #include "graph/chartsetup.h"
 #include "graph/graphformat.h"
 #include "graph/ui/noisepanel.h"
@@ -149,12 +152,50 @@ TEST_F(NoisePanelTest, BlocksWithSavePrintAndAGraphOfTheirOwn)
     ASSERT_NE(graph, nullptr);
     made << graph;
     EXPECT_EQ(graph->model().subsets(), 3);
-    // Each block held over its hour: start and end.
-    ASSERT_EQ(graph->model().points(), 4);
-    EXPECT_FLOAT_EQ(graph->model().yData(0, 1), 50.0f);
+    // A point per block at its start.
+    ASSERT_EQ(graph->model().points(), 2);
+    EXPECT_FLOAT_EQ(graph->model().yData(0, 0), 50.0f);
+    EXPECT_DOUBLE_EQ(graph->model().xDataII(0, 0), t0);
+    EXPECT_FLOAT_EQ(graph->model().yData(0, 1), 80.0f);
     EXPECT_DOUBLE_EQ(graph->model().xDataII(0, 1), t0 + 3600 * kSec);
-    EXPECT_FLOAT_EQ(graph->model().yData(0, 2), 80.0f);
-    EXPECT_DOUBLE_EQ(graph->model().xDataII(0, 3), t0 + 7200 * kSec);
+    EXPECT_DOUBLE_EQ(graph->model().xDataII(2, 1), t0 + 3600 * kSec);
+}
+
+// The blocks' graph tells what it holds: nine hourly blocks are nine points an hour apart, and
+// its figures and text export say so (Data No. 9, Sampling Rate 3600.0, nine distinct times).
+TEST_F(NoisePanelTest, TheBlocksGraphHasAPointPerBlockAndTheirLength)
+{
+    std::vector<float> levels(9 * 60);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = 50.0f + float(i / 60); // 50 dB in the first hour .. 58 dB in the ninth
+    GraphWindow& w = *make(levels);
+    show(w);
+    child<QComboBox>(w, "cmbBlockLength")->setCurrentText("1 h");
+    QApplication::processEvents();
+    child<QPushButton>(w, "btnGraphBlocks")->click();
+    GraphWindow* graph = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* g = qobject_cast<GraphWindow*>(top); g && g != &w && g->caption().endsWith("1 h blocks"))
+            graph = g;
+    ASSERT_NE(graph, nullptr);
+    made << graph;
+    EXPECT_EQ(graph->statisticTexts().dataNo, "9");
+    EXPECT_EQ(graph->samplingRateText(), formatLevel(3600.0));
+    ASSERT_EQ(graph->model().points(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_DOUBLE_EQ(graph->model().xDataII(0, i), t0 + i * 3600 * kSec) << i;
+        EXPECT_FLOAT_EQ(graph->model().yData(0, i), 50.0f + float(i)) << i;
+    }
+    // Its text export: a line per block, each at its own time.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(writeGraphText(out, graph->model(), TextRange{1, graph->model().points()}, QLatin1Char('\t')), 9);
+    const QList<QByteArray> lines = out.data().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 9);
+    QSet<QByteArray> times;
+    for (const QByteArray& line : lines)
+        times.insert(line.split('\t').mid(0, 2).join('\t'));
+    EXPECT_EQ(times.size(), 9) << "no time repeated";
 }
 
 TEST_F(NoisePanelTest, EventsFollowTheThresholdAndPlaceTheCursors)

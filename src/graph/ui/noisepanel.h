@@ -50,7 +50,8 @@ public:
     // The event list's row selected: the cursors stand around the event, and the play line at
     // its start when a WAV series is open.
     void selectEvent(int row);
-    // The block table as a graph of its own (Leq, Lmax and Lmin per block) in a new window.
+    // The block table as a graph of its own in a new window: Leq, Lmax and Lmin, a point per
+    // block at its start, the sampling rate the blocks' length.
     void graphBlocks();
     // The block or event table through the host's Save and Print.
     void saveBlocks();

@@ -192,22 +192,23 @@ void NoisePanel::graphBlocks()
     auto* w = new GraphWindow(m_host, GraphKind::File);
     w->setCaption(QStringLiteral("%1 - %2 blocks").arg(m_window.caption(), m_blockLength->currentText()));
     ChartModel& m = w->model();
-    // Each block's levels held from its start to its end, so that even one block shows.
-    newChart(m, 3, 2 * n, b.front().start, b.back().start + length, 30, 130);
+    // One point per block at its start, as the table has it: the window's Data No. is the number
+    // of blocks, its export a line per block, and its sampling rate the blocks' length.
+    newChart(m, 3, n, b.front().start, b.back().start + length, 30, 130);
     const char* labels[3] = {"Leq", "Lmax", "Lmin"};
     for (int s = 0; s < 3; ++s)
         m.setSubsetLabel(s, labels[s]);
     for (int i = 0; i < n; ++i) {
         const NoiseBlock& k = b[static_cast<std::size_t>(i)];
         const std::optional<double> values[3] = {k.leq, k.lmax, k.lmin};
-        for (int s = 0; s < 3; ++s)
-            for (int end = 0; end < 2; ++end) {
-                m.setXDataII(s, 2 * i + end, k.start + end * length);
-                m.setYData(s, 2 * i + end, values[s] ? static_cast<float>(*values[s]) : m.nullDataValueY);
-            }
+        for (int s = 0; s < 3; ++s) {
+            m.setXDataII(s, i, k.start);
+            m.setYData(s, i, values[s] ? static_cast<float>(*values[s]) : m.nullDataValueY);
+        }
     }
     m_host.showGraphWindow(*w);
     w->updateGraphStatistics();
+    w->showSamplingRate(formatLevel(blockSeconds(blockLength())));
     w->resetCursors();
 }
 
