@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -158,6 +159,46 @@ TEST_F(CliStats, DataSetsAndWholeDays)
         << "no whole day from 00:01";
 }
 
+// A span's ends fall on the same samples whatever file carries them. Ten samples at 1 s from
+// 10:00:00, 50 to 59 dB: a collection times them as start + k × 1 s, which for 10:00:02 and
+// 10:00:07 lands a rounding error before the time read from text. Ends at samples 2 and 7 take
+// samples 2 .. 6: 52 .. 56 dB (Leq of 52..56 dB worked apart: 54.23 dB).
+TEST_F(CliStats, SpanEndsFallOnTheSameSamplesInEveryFile)
+{
+    QFile rec(dataDir.file("span.rec"));
+    ASSERT_TRUE(rec.open(QIODevice::WriteOnly));
+    rec.write(encodeMemoryImage({LoggedSet{QDateTime(QDate(2026, 11, 23), QTime(10, 0, 0)), 1, 0x0F, "00000000",
+                                           {500, 510, 520, 530, 540, 550, 560, 570, 580, 590}}}));
+    rec.close();
+    QStringList inputs{rec.fileName()};
+    for (const char* ext : {"ghf", "txt", "csv"}) {
+        const QString out = dataDir.file(QStringLiteral("span.") + ext);
+        ASSERT_EQ(run({"export", rec.fileName(), "-o", out}).status, 0);
+        inputs << out;
+    }
+    const struct {
+        const char* what;
+        QStringList options;
+        std::map<QString, Expected> fields;
+    } boundaries[] = {
+        {"from a sample", {"--from", "2026-11-23T10:00:02"},
+         {{"samples", 8.0}, {"lmin", 52.0}, {"lmin_time", "2026-11-23T10:00:02"}, {"lmax", 59.0}}},
+        {"to a sample", {"--to", "2026-11-23T10:00:07"},
+         {{"samples", 7.0}, {"lmin", 50.0}, {"lmax", 56.0}, {"lmax_time", "2026-11-23T10:00:06"}}},
+        {"both", {"--from", "2026-11-23T10:00:02", "--to", "2026-11-23T10:00:07"},
+         {{"samples", 5.0}, {"lmin", 52.0}, {"lmax", 56.0}, {"leq", 54.23}}},
+        {"between samples", {"--from", "2026-11-23T10:00:01.5", "--to", "2026-11-23T10:00:06.5"},
+         {{"samples", 5.0}, {"lmin", 52.0}, {"lmax", 56.0}}},
+        {"one sample", {"--from", "2026-11-23T10:00:07", "--to", "2026-11-23T10:00:08"},
+         {{"samples", 1.0}, {"lmin", 57.0}, {"lmax", 57.0}}},
+    };
+    for (const QString& input : inputs)
+        for (const auto& b : boundaries) {
+            SCOPED_TRACE(QFileInfo(input).suffix().toStdString() + ", " + b.what);
+            expectFields(parse(run(QStringList{"stats", input} + b.options)), b.fields);
+        }
+}
+
 TEST_F(CliStats, ArgumentErrors)
 {
     const struct {
@@ -171,6 +212,11 @@ TEST_F(CliStats, ArgumentErrors)
         {{"--blocks"}, 2, "usage: quedral-cli stats"},
         {{"--from", "yesterday"}, 2, "--from needs a date and time"},
         {{"--to", "2026-13-01"}, 2, "--to needs a date and time"},
+        {{"--from", "2026-12-01T08:00:010"}, 2, "--from needs a date and time as YYYY-MM-DDThh:mm:ss: \"2026-12-01T08:00:010\""},
+        {{"--to", "2026-12-01T08:00"}, 0, ""},
+        {{"--from", "2026-12-01T08:00:00+05:00"}, 2, "2026-12-01T08:00:00+05:00: times are local"},
+        {{"--from", "2026-12-01T19:00:00", "--to", "2026-12-01T19:00:00"}, 2, "--from must come before --to"},
+        {{"--from", "2026-12-01T19:00:01", "--to", "2026-12-01T19:00:00"}, 2, "--from must come before --to"},
         {{"--threshold", "loud"}, 2, "--threshold needs a level in dB"},
         {{"--threshold", "65", "--min-duration", "-1"}, 2, "--min-duration needs a number of seconds"},
         {{"--min-duration", "3"}, 2, "--min-duration goes with --threshold"},
@@ -183,7 +229,7 @@ TEST_F(CliStats, ArgumentErrors)
         const test::CliResult r = run(QStringList{"stats"} + (c.args.isEmpty() ? QStringList() : QStringList{evening()} + c.args));
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.err.contains(c.errContains)) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(r.out.isEmpty(), c.status != 0) << r.out.toStdString();
     }
     const test::CliResult missing = run({"stats", dataDir.file("missing.txt")});
     EXPECT_EQ(missing.status, 1);
