@@ -199,6 +199,44 @@ TEST_F(CliStats, SpanEndsFallOnTheSameSamplesInEveryFile)
         }
 }
 
+// Berlin's clock changes, with sets whose meter clock was not changed: 02:39:58 .. 02:40:01
+// on 29 Mar 2026 (a local time the change skips: the meter still at +01:00) and 02:30:00 ..
+// 02:30:03 on 25 Oct 2026 (the repeated hour: its first occurrence, +02:00); 50 60 70 80 dB.
+TEST_F(CliStats, TimesAroundClockChanges)
+{
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    const std::vector<std::uint16_t> tenths{500, 600, 700, 800};
+    QFile rec(dataDir.file("dst.rec"));
+    ASSERT_TRUE(rec.open(QIODevice::WriteOnly));
+    rec.write(encodeMemoryImage({LoggedSet{QDateTime(QDate(2026, 3, 29), QTime(2, 39, 58)), 1, 0x0F, "00000000", tenths},
+                                 LoggedSet{QDateTime(QDate(2026, 10, 25), QTime(2, 30, 0)), 1, 0x0F, "00000000", tenths}}));
+    rec.close();
+
+    expectFields(parse(run({"stats", rec.fileName(), "--set", "1"})),
+                 {{"lmax_time", "2026-03-29T02:40:01+01:00"}, {"lmin_time", "2026-03-29T02:39:58+01:00"}});
+    expectFields(parse(run({"stats", rec.fileName(), "--set", "2", "--threshold", "65"})),
+                 {{"lmax_time", "2026-10-25T02:30:03+02:00"}, {"samples", 4.0}});
+    // The repeated hour reads back, as printed or without its offset.
+    for (const char* from : {"2026-10-25T02:30:02", "2026-10-25T02:30:02+02:00"})
+        expectFields(parse(run({"stats", rec.fileName(), "--set", "2", "--from", from})), {{"samples", 2.0}, {"lmin", 70.0}});
+
+    // A time the change skips is refused, by its name.
+    for (const char* option : {"--from", "--to"}) {
+        const test::CliResult r = run({"stats", rec.fileName(), "--set", "1", option, "2026-03-29T02:40:00"});
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_TRUE(r.err.contains("2026-03-29T02:40:00 does not exist in local time")) << r.err.toStdString();
+    }
+
+    const test::CliResult decoded = run({"decode", rec.fileName()});
+    EXPECT_TRUE(decoded.out.contains("\"start\":\"2026-03-29T02:39:58+01:00\"")) << decoded.out.toStdString();
+    EXPECT_TRUE(decoded.out.contains("\"start\":\"2026-10-25T02:30:00+02:00\"")) << decoded.out.toStdString();
+
+    const test::CliResult series = run({"leq", rec.fileName(), "--set", "1", "--series"});
+    EXPECT_EQ(series.status, 0) << series.err.toStdString();
+    EXPECT_EQ(series.out.section(QLatin1Char('\n'), 0, 0), "2026-03-29T02:39:58+01:00\t50.0\t50.0");
+    EXPECT_EQ(series.out.section(QLatin1Char('\n'), 3, 3), "2026-03-29T02:40:01+01:00\t80.0\t74.4");
+}
+
 TEST_F(CliStats, ArgumentErrors)
 {
     const struct {
