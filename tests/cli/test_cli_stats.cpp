@@ -239,6 +239,7 @@ TEST_F(CliStats, TimesAroundClockChanges)
 
 TEST_F(CliStats, ArgumentErrors)
 {
+    const test::ScopedTimeZone utc("UTC"); // where +05:00 is never the local offset
     const struct {
         QStringList args;
         int status;
