@@ -109,8 +109,10 @@ const std::vector<Command>& commands()
          "Lmax and Lmin with their times, mean, L5 to L95 (Ln: the lowest 0.1 dB\n"
          "level x with at most n % of the samples above x), samples counted and\n"
          "missing (null or out of range); --from/--to the span [from, to) in local\n"
-         "ISO 8601; --blocks clock-aligned blocks; --threshold the time above DB and\n"
-         "the events (runs above DB of at least S seconds); Lden over whole days",
+         "ISO 8601 (an hour a clock change repeats: its first occurrence, summer\n"
+         "time; one it skips is refused); --blocks clock-aligned blocks;\n"
+         "--threshold the time above DB and the events (runs above DB of at\n"
+         "least S seconds); Lden over whole days",
          "FILE: .rec, .ghf, .txt or .csv", cmdStats},
         {"export", {{P{"FILE.rec|FILE.ghf"}}, {kSet, withValue(kOutput, "OUT.ghf|OUT.txt|OUT.csv", true), kForce}},
          "data set N (from 1) of a collection file or a graph file's chart\n"

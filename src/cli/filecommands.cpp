@@ -352,7 +352,7 @@ QString decodeJson(const DecodeResult& d, int lastAddress, bool samples)
             };
             QStringList f;
             f << "\"set\":" + QString::number(n + 1)
-              << "\"start\":" + (i.startReadable() ? quoted(fromDays(i.start).toString("yyyy-MM-ddThh:mm:ss"))
+              << "\"start\":" + (i.startReadable() ? quoted(localTimeText(i.start, "yyyy-MM-ddTHH:mm:ss"))
                                                   : QStringLiteral("null"))
               << "\"interval\":" + QString::number(i.interval) << "\"count\":" + QString::number(i.count)
               << "\"mode\":" + QString::number(i.mode)
@@ -391,7 +391,7 @@ QString leqSeriesText(const std::vector<double>& times, const std::vector<float>
     const QString format = millis ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss");
     QString text;
     for (size_t i = 0; i < n; ++i)
-        text += fromDays(times[i]).toString(format) + '\t' + QString::number(levels[i], 'f', 1) + '\t'
+        text += localTimeText(times[i], format) + '\t' + QString::number(levels[i], 'f', 1) + '\t'
             + QString::number(leq[i], 'f', 1) + '\n';
     return text;
 }

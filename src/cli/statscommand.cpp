@@ -24,25 +24,14 @@ QString number(double v, int decimals)
 }
 QString number(const std::optional<double>& v, int decimals) { return v ? number(*v, decimals) : QStringLiteral("null"); }
 
-// The local date and time as written, without time-zone work (a time that a clock change
-// skips stays as it is): days split as fromDays splits them.
+// The local date and time as ISO 8601 (milliseconds where the time has them, the UTC offset
+// where the local clock shows it twice or never), quoted; null for a value no date can have.
 QString isoTime(double days)
 {
-    if (!(std::fabs(days) < 1e8))
-        return QStringLiteral("null");
-    double whole = std::floor(days);
-    qint64 ms = std::llround((days - whole) * 86400000.0);
-    if (ms >= 86400000) {
-        whole += 1;
-        ms -= 86400000;
-    }
-    const QDate d = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-    const int t = static_cast<int>(ms);
-    QString text = QString::asprintf("\"%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(), d.day(), t / 3600000,
-                                     t / 60000 % 60, t / 1000 % 60);
-    if (t % 1000 != 0)
-        text += QString::asprintf(".%03d", t % 1000);
-    return text + QLatin1Char('"');
+    const bool millis = std::llround((days - std::floor(days)) * 86400000.0) % 1000 != 0;
+    const QString text = localTimeText(days, millis ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                    : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return text.isEmpty() ? QStringLiteral("null") : QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 // Appends "key":value.
@@ -92,21 +81,16 @@ void appendBlocks(QString& out, const std::vector<NoiseBlock>& blocks)
     });
 }
 
-// A date and time as --from and --to take it: ISO 8601, local, the time optional.
-std::optional<double> isoOption(const Arguments& a, const char* name, bool& ok)
+// A date and time as --from and --to take it (parseLocalTime); the reason said when it is not one.
+bool isoOption(Context& ctx, const Arguments& a, const char* name, std::optional<double>& value)
 {
-    ok = true;
     if (!a.has(name))
-        return std::nullopt;
-    const QString text = a.value(name);
-    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!t.isValid()) {
-        const QDate d = QDate::fromString(text, Qt::ISODate);
-        if (d.isValid())
-            t = QDateTime(d, QTime(0, 0));
-    }
-    ok = t.isValid();
-    return ok ? std::optional<double>(toDays(t.date(), t.time())) : std::nullopt;
+        return true;
+    QString why;
+    value = parseLocalTime(a.value(name), &why);
+    if (!value)
+        ctx.err << name << " needs a date and time as YYYY-MM-DDThh:mm:ss: " << why << "\n";
+    return value.has_value();
 }
 
 struct StatsOptions {
@@ -120,14 +104,13 @@ bool readStatsOptions(Context& ctx, const Arguments& a, StatsOptions& o)
 {
     if (!dataSetOption(ctx, a, o.set))
         return false;
-    bool ok = true;
-    for (const auto& [name, value] : {std::pair{"--from", &o.from}, std::pair{"--to", &o.to}}) {
-        *value = isoOption(a, name, ok);
-        if (!ok) {
-            ctx.err << name << " needs a date and time as YYYY-MM-DDThh:mm:ss\n";
-            return false;
-        }
+    if (!isoOption(ctx, a, "--from", o.from) || !isoOption(ctx, a, "--to", o.to))
+        return false;
+    if (o.from && o.to && *o.from >= *o.to) {
+        ctx.err << "--from must come before --to (the span is [from, to))\n";
+        return false;
     }
+    bool ok = true;
     if (a.has("--blocks")) {
         o.blocks = blockLengthNamed(a.value("--blocks").toLatin1().constData());
         if (!o.blocks) {

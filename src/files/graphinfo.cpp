@@ -25,7 +25,7 @@ int liveAnnotationCount(const ChartModel& chart)
 namespace {
 QJsonValue isoTime(double days)
 {
-    return fromDays(days).toString(Qt::ISODate);
+    return localTimeText(days, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 // Levels are floats; write them as the float's shortest decimal, not its double expansion.
 QJsonValue level(float v)

@@ -20,7 +20,7 @@ QString reportTimeText(double days)
         return QStringLiteral("-");
     const QString format = t.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd hh:mm:ss.z")
                                                 : QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    return t.toString(format);
+    return localTimeText(days, format);
 }
 
 QString reportDurationText(double seconds)

@@ -84,11 +84,21 @@ bool LevelHistogram::percentiles(std::span<const double> ns, int lowest, int hig
 
 SampleSpan spanOfTimes(std::span<const double> times, std::optional<double> from, std::optional<double> to)
 {
+    // Compared to the millisecond, as blocks are: a time worked out as start + k × interval
+    // (a collection's samples, a graph file's) lies a rounding error either side of the same
+    // time read from text, and a sample exactly at an end must fall on the same side whatever
+    // file it came from.
+    const auto ms = [](double days) { return std::llround(days * kSecondsPerDay * 1000.0); };
+    const auto firstAt = [&](double end) {
+        const long long at = ms(end);
+        return static_cast<std::size_t>(
+            std::partition_point(times.begin(), times.end(), [&](double t) { return ms(t) < at; }) - times.begin());
+    };
     SampleSpan s{0, times.size()};
     if (from)
-        s.begin = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), *from) - times.begin());
+        s.begin = firstAt(*from);
     if (to)
-        s.end = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), *to) - times.begin());
+        s.end = firstAt(*to);
     s.end = std::max(s.begin, s.end);
     return s;
 }

@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "cli/reportcommands.h"
 #include "clirunner.h"
+#include "meter/loggedmemory.h"
 #include "support/testenv.h"
 
 using namespace quedral;
@@ -67,6 +68,27 @@ protected:
 #define SKIP_WITHOUT_PDFTOTEXT()                                                                                   \
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())                                                     \
     GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: scripts/deps.sh installs it"
+
+// A set a meter clock not yet put forward timed in the hour Berlin's spring change skips
+// (02:39:58 .. 02:40:01 on 29 Mar 2026, 50 60 70 80 dB): its times are printed with the
+// offset they were taken at, not as "-".
+TEST_F(CliReportTest, TimesInAnHourTheClockChangeSkips)
+{
+    SKIP_WITHOUT_PDFTOTEXT();
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    const QString dst = dataDir.file("dst.rec");
+    QFile f(dst);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(encodeMemoryImage({LoggedSet{QDateTime(QDate(2026, 3, 29), QTime(2, 39, 58)), 1, 0x0F, "00000000",
+                                         {500, 600, 700, 800}}}));
+    f.close();
+    const Result r = run({"report", dst, "-o", pdf, "--threshold", "65"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString text = textOf(pdf);
+    EXPECT_TRUE(holds(text, "2026-03-29 02:40:01+01:00")) << "Lmax: " << text.toStdString();
+    // The event's start (its table cell may break after the date): no other time is 02:40:00.
+    EXPECT_TRUE(holds(text, "02:40:00+01:00")) << "the event's start: " << text.toStdString();
+}
 
 TEST_F(CliReportTest, ADownloadedDataSetWithItsMeterInformationAndChecksum)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -158,8 +159,87 @@ TEST_F(CliStats, DataSetsAndWholeDays)
         << "no whole day from 00:01";
 }
 
+// A span's ends fall on the same samples whatever file carries them. Ten samples at 1 s from
+// 10:00:00, 50 to 59 dB: a collection times them as start + k × 1 s, which for 10:00:02 and
+// 10:00:07 lands a rounding error before the time read from text. Ends at samples 2 and 7 take
+// samples 2 .. 6: 52 .. 56 dB (Leq of 52..56 dB worked apart: 54.23 dB).
+TEST_F(CliStats, SpanEndsFallOnTheSameSamplesInEveryFile)
+{
+    QFile rec(dataDir.file("span.rec"));
+    ASSERT_TRUE(rec.open(QIODevice::WriteOnly));
+    rec.write(encodeMemoryImage({LoggedSet{QDateTime(QDate(2026, 11, 23), QTime(10, 0, 0)), 1, 0x0F, "00000000",
+                                           {500, 510, 520, 530, 540, 550, 560, 570, 580, 590}}}));
+    rec.close();
+    QStringList inputs{rec.fileName()};
+    for (const char* ext : {"ghf", "txt", "csv"}) {
+        const QString out = dataDir.file(QStringLiteral("span.") + ext);
+        ASSERT_EQ(run({"export", rec.fileName(), "-o", out}).status, 0);
+        inputs << out;
+    }
+    const struct {
+        const char* what;
+        QStringList options;
+        std::map<QString, Expected> fields;
+    } boundaries[] = {
+        {"from a sample", {"--from", "2026-11-23T10:00:02"},
+         {{"samples", 8.0}, {"lmin", 52.0}, {"lmin_time", "2026-11-23T10:00:02"}, {"lmax", 59.0}}},
+        {"to a sample", {"--to", "2026-11-23T10:00:07"},
+         {{"samples", 7.0}, {"lmin", 50.0}, {"lmax", 56.0}, {"lmax_time", "2026-11-23T10:00:06"}}},
+        {"both", {"--from", "2026-11-23T10:00:02", "--to", "2026-11-23T10:00:07"},
+         {{"samples", 5.0}, {"lmin", 52.0}, {"lmax", 56.0}, {"leq", 54.23}}},
+        {"between samples", {"--from", "2026-11-23T10:00:01.5", "--to", "2026-11-23T10:00:06.5"},
+         {{"samples", 5.0}, {"lmin", 52.0}, {"lmax", 56.0}}},
+        {"one sample", {"--from", "2026-11-23T10:00:07", "--to", "2026-11-23T10:00:08"},
+         {{"samples", 1.0}, {"lmin", 57.0}, {"lmax", 57.0}}},
+    };
+    for (const QString& input : inputs)
+        for (const auto& b : boundaries) {
+            SCOPED_TRACE(QFileInfo(input).suffix().toStdString() + ", " + b.what);
+            expectFields(parse(run(QStringList{"stats", input} + b.options)), b.fields);
+        }
+}
+
+// Berlin's clock changes, with sets whose meter clock was not changed: 02:39:58 .. 02:40:01
+// on 29 Mar 2026 (a local time the change skips: the meter still at +01:00) and 02:30:00 ..
+// 02:30:03 on 25 Oct 2026 (the repeated hour: its first occurrence, +02:00); 50 60 70 80 dB.
+TEST_F(CliStats, TimesAroundClockChanges)
+{
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    const std::vector<std::uint16_t> tenths{500, 600, 700, 800};
+    QFile rec(dataDir.file("dst.rec"));
+    ASSERT_TRUE(rec.open(QIODevice::WriteOnly));
+    rec.write(encodeMemoryImage({LoggedSet{QDateTime(QDate(2026, 3, 29), QTime(2, 39, 58)), 1, 0x0F, "00000000", tenths},
+                                 LoggedSet{QDateTime(QDate(2026, 10, 25), QTime(2, 30, 0)), 1, 0x0F, "00000000", tenths}}));
+    rec.close();
+
+    expectFields(parse(run({"stats", rec.fileName(), "--set", "1"})),
+                 {{"lmax_time", "2026-03-29T02:40:01+01:00"}, {"lmin_time", "2026-03-29T02:39:58+01:00"}});
+    expectFields(parse(run({"stats", rec.fileName(), "--set", "2", "--threshold", "65"})),
+                 {{"lmax_time", "2026-10-25T02:30:03+02:00"}, {"samples", 4.0}});
+    // The repeated hour reads back, as printed or without its offset.
+    for (const char* from : {"2026-10-25T02:30:02", "2026-10-25T02:30:02+02:00"})
+        expectFields(parse(run({"stats", rec.fileName(), "--set", "2", "--from", from})), {{"samples", 2.0}, {"lmin", 70.0}});
+
+    // A time the change skips is refused, by its name.
+    for (const char* option : {"--from", "--to"}) {
+        const test::CliResult r = run({"stats", rec.fileName(), "--set", "1", option, "2026-03-29T02:40:00"});
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_TRUE(r.err.contains("2026-03-29T02:40:00 does not exist in local time")) << r.err.toStdString();
+    }
+
+    const test::CliResult decoded = run({"decode", rec.fileName()});
+    EXPECT_TRUE(decoded.out.contains("\"start\":\"2026-03-29T02:39:58+01:00\"")) << decoded.out.toStdString();
+    EXPECT_TRUE(decoded.out.contains("\"start\":\"2026-10-25T02:30:00+02:00\"")) << decoded.out.toStdString();
+
+    const test::CliResult series = run({"leq", rec.fileName(), "--set", "1", "--series"});
+    EXPECT_EQ(series.status, 0) << series.err.toStdString();
+    EXPECT_EQ(series.out.section(QLatin1Char('\n'), 0, 0), "2026-03-29T02:39:58+01:00\t50.0\t50.0");
+    EXPECT_EQ(series.out.section(QLatin1Char('\n'), 3, 3), "2026-03-29T02:40:01+01:00\t80.0\t74.4");
+}
+
 TEST_F(CliStats, ArgumentErrors)
 {
+    const test::ScopedTimeZone utc("UTC"); // where +05:00 is never the local offset
     const struct {
         QStringList args;
         int status;
@@ -171,6 +251,11 @@ TEST_F(CliStats, ArgumentErrors)
         {{"--blocks"}, 2, "usage: quedral-cli stats"},
         {{"--from", "yesterday"}, 2, "--from needs a date and time"},
         {{"--to", "2026-13-01"}, 2, "--to needs a date and time"},
+        {{"--from", "2026-12-01T08:00:010"}, 2, "--from needs a date and time as YYYY-MM-DDThh:mm:ss: \"2026-12-01T08:00:010\""},
+        {{"--to", "2026-12-01T08:00"}, 0, ""},
+        {{"--from", "2026-12-01T08:00:00+05:00"}, 2, "2026-12-01T08:00:00+05:00: times are local"},
+        {{"--from", "2026-12-01T19:00:00", "--to", "2026-12-01T19:00:00"}, 2, "--from must come before --to"},
+        {{"--from", "2026-12-01T19:00:01", "--to", "2026-12-01T19:00:00"}, 2, "--from must come before --to"},
         {{"--threshold", "loud"}, 2, "--threshold needs a level in dB"},
         {{"--threshold", "65", "--min-duration", "-1"}, 2, "--min-duration needs a number of seconds"},
         {{"--min-duration", "3"}, 2, "--min-duration goes with --threshold"},
@@ -183,7 +268,7 @@ TEST_F(CliStats, ArgumentErrors)
         const test::CliResult r = run(QStringList{"stats"} + (c.args.isEmpty() ? QStringList() : QStringList{evening()} + c.args));
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.err.contains(c.errContains)) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(r.out.isEmpty(), c.status != 0) << r.out.toStdString();
     }
     const test::CliResult missing = run({"stats", dataDir.file("missing.txt")});
     EXPECT_EQ(missing.status, 1);

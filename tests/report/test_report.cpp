@@ -32,6 +32,14 @@ TEST(ReportText, LevelsTimesDurationsAndCounts)
     EXPECT_EQ(reportTimeText(test::days(2026, 12, 11, 8, 40, 5)), "2026-12-11 08:40:05");
     EXPECT_EQ(reportTimeText(test::days(2026, 12, 11, 8, 40, 5, 500)), "2026-12-11 08:40:05.5");
     EXPECT_EQ(reportTimeText(std::nan("")), "-");
+    {
+        // Around Berlin's clock changes: a skipped time at the offset before the change, a
+        // repeated one as its first occurrence.
+        const test::ScopedTimeZone berlin("Europe/Berlin");
+        EXPECT_EQ(reportTimeText(test::days(2026, 3, 29, 2, 40, 0)), "2026-03-29 02:40:00+01:00");
+        EXPECT_EQ(reportTimeText(test::days(2026, 10, 25, 2, 30, 0, 500)), "2026-10-25 02:30:00.5+02:00");
+        EXPECT_EQ(reportTimeText(test::days(2026, 10, 25, 3, 30, 0)), "2026-10-25 03:30:00");
+    }
     const struct {
         double seconds;
         const char* text;

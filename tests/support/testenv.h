@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
+#include <ctime>
 #include <memory>
 
 #include "base/clock.h"
@@ -62,6 +63,32 @@ inline double days(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 {
     return toDays(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
+
+// Makes a time zone (an Olson name, e.g. "Europe/Berlin") the local one for the guard's
+// lifetime; the TZ before comes back.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_before;
+};
 
 // A disk that fills up: for the guard's lifetime no file of this process may grow past
 // `bytes` (a write beyond fails as it does on a full disk, with "File too large"). SIGXFSZ is
