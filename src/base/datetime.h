@@ -45,6 +45,7 @@ QString localTimeText(double days, const QString& format);
 // reason in *why, for text of another form, a date or time that does not exist, a reading
 // the local clock skips and an offset the local time does not have there.
 std::optional<double> parseLocalTime(const QString& text, QString* why = nullptr);
+
 // Seconds as a number with at most three decimals, trailing zeros dropped: "12", "0.5".
 QString secondsText(double seconds);
 

@@ -28,6 +28,8 @@ QString number(const std::optional<double>& v, int decimals) { return v ? number
 // where the local clock shows it twice or never), quoted; null for a value no date can have.
 QString isoTime(double days)
 {
+    if (!std::isfinite(days))
+        return QStringLiteral("null");
     const bool millis = std::llround((days - std::floor(days)) * 86400000.0) % 1000 != 0;
     const QString text = localTimeText(days, millis ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
                                                     : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
