@@ -22,6 +22,7 @@
 #include "chart/chartmodel.h"
 #include "graph/chartsetup.h"
 #include "stats/leqmath.h"
+#include "stats/noisestats.h"
 #include "logger/datasetchart.h"
 #include "wav/wavseries.h"
 
@@ -188,10 +189,22 @@ int cmdLeq(Context& ctx, const Arguments& a)
     if (!loadSeriesForCommand(ctx, file, set, data))
         return 1;
     const std::vector<float> leq = runningLeq(data.levels.data(), static_cast<std::int64_t>(data.levels.size()));
-    if (leq.empty()) {
+    // The Leq ends at the first empty sample; when levels follow it, they are not in the figure.
+    const std::size_t stop = leq.size();
+    const auto later = stop < data.levels.size()
+        ? std::count_if(data.levels.begin() + static_cast<std::ptrdiff_t>(stop) + 1, data.levels.end(), isCountedLevel)
+        : 0;
+    if (leq.empty())
         ctx.err << file << ": no data (the first sample is empty)\n";
-        return 1;
+    if (later > 0 && stop < data.times.size()) {
+        const QDateTime at = fromDays(data.times[stop]);
+        ctx.err << file << ": the Leq stops at the empty sample at "
+                << at.toString(at.time().msec() != 0 ? "yyyy-MM-ddTHH:mm:ss.zzz" : "yyyy-MM-ddTHH:mm:ss") << "; "
+                << later << (later == 1 ? " sample with a level after it is" : " samples with a level after it are")
+                << " not in the Leq\n";
     }
+    if (leq.empty())
+        return 1;
     if (series)
         ctx.out << leqSeriesText(data.times, data.levels, leq);
     ctx.out << QString::number(leq.back(), 'f', 1) << "\n";

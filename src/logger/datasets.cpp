@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/datetime.h"
+#include "stats/noisestats.h"
 #include "stats/statistics.h"
 
 namespace quedral {
@@ -142,7 +143,7 @@ void appendSamples(DataSetStore& store, DataSet& set, const std::uint8_t* data)
     for (std::int32_t k = 0; k < count; ++k, p += BytesPerSample) {
         const double tenths = sampleTenths(p);
         float level = static_cast<float>(tenths * 0.1);
-        if (level < 20.0f || level > 140.0f)
+        if (!isCountedLevel(level))
             level = 0.0f;
         store.Levels.push_back(level);
         store.SampleTimes.push_back(k * dt + start);
