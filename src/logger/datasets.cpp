@@ -85,6 +85,20 @@ QStringList dataSetRow(const DecodeResult& result, int n)
             waveText(result, n)};
 }
 
+QString dataSetDamage(const DecodeResult& result, int set)
+{
+    QStringList whats;
+    int code = 0;
+    for (const DecodeProblem& p : result.problems)
+        if (p.set == set) {
+            whats << p.what;
+            code = p.code;
+        }
+    if (whats.isEmpty())
+        return {};
+    return QStringLiteral("data set %1: %2 (decode code %3)").arg(set).arg(whats.join(QStringLiteral("; "))).arg(code);
+}
+
 QString damagedSetsText(const DecodeResult& result)
 {
     QStringList sets;

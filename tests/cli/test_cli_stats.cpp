@@ -222,6 +222,64 @@ TEST_F(CliStats, LeqAndStatsCountTheSameLevels)
     EXPECT_TRUE(none.err.contains("at 2026-12-01T19:00:00; 3 samples")) << none.err.toStdString();
 }
 
+// A data set whose header says 1,000 samples (500 at 50 dB, then 500 at 90 dB: the whole is
+// 10 log10((500 x 10^5 + 500 x 10^9) / 1000) = 87.0 dB), the file cut after the first 500. Read
+// as it stands it would give 50.0 dB: each command refuses it as decode does (code 34) unless
+// --accept-damaged, which says so.
+TEST_F(CliStats, ADamagedDataSetIsRefusedUnlessAccepted)
+{
+    std::vector<std::uint16_t> tenths(500, 500);
+    tenths.resize(1000, 900);
+    const QDateTime start(QDate(2026, 11, 23), QTime(9, 0, 0));
+    const LoggedSet whole{start, 1, 0x0F, "00000000", std::vector<std::uint16_t>(10, 600)};
+    const LoggedSet cut{start.addSecs(3600), 1, 0x0F, "00000000", tenths};
+    const auto write = [this](const QString& name, const std::vector<LoggedSet>& sets, qsizetype keptSamples) {
+        QByteArray image = encodeMemoryImage(sets);
+        // The last set's samples end the image: keep only the first keptSamples of them.
+        image.chop((static_cast<qsizetype>(sets.back().tenths.size()) - keptSamples) * BytesPerSample + 2);
+        QFile f(dataDir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+        return f.fileName();
+    };
+    const QString rec = write("cut.rec", {cut}, 500);
+    const test::CliResult decode = run({"decode", rec});
+    EXPECT_EQ(decode.status, 1);
+    EXPECT_TRUE(decode.out.startsWith("{\"code\":34,")) << decode.out.toStdString();
+
+    const QString out = dataDir.file("out.ghf");
+    const QStringList commands[] = {{"stats", rec}, {"leq", rec}, {"export", rec, "-o", out}};
+    for (const QStringList& c : commands) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        const test::CliResult r = run(c);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.contains("decode code 34")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("data set 1 is damaged")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+
+    const QJsonObject o = parse(run({"stats", rec, "--accept-damaged"}));
+    expectFields(o, {{"leq", 50.0}, {"samples", 500.0}});
+    EXPECT_TRUE(o["damaged"].toString().startsWith("data set 1: ")) << o["damaged"].toString().toStdString();
+    EXPECT_TRUE(o["damaged"].toString().endsWith("(decode code 34)"));
+    const test::CliResult leq = run({"leq", rec, "--accept-damaged"});
+    EXPECT_EQ(leq.status, 0);
+    EXPECT_EQ(leq.out, "50.0\n");
+    EXPECT_TRUE(leq.err.contains("--accept-damaged")) << leq.err.toStdString();
+    const test::CliResult exported = run({"export", rec, "-o", out, "--accept-damaged"});
+    EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains("(decode code 34)"));
+    EXPECT_TRUE(QFile::exists(out));
+
+    // A whole set beside the damaged one is read as it is.
+    const QString two = write("two.rec", {whole, cut}, 500);
+    const QJsonObject first = parse(run({"stats", two, "--set", "1"}));
+    expectFields(first, {{"leq", 60.0}, {"samples", 10.0}});
+    EXPECT_FALSE(first.contains("damaged"));
+    EXPECT_EQ(run({"stats", two, "--set", "2"}).status, 1);
+}
+
 TEST_F(CliStats, ArgumentErrors)
 {
     const struct {
