@@ -248,7 +248,8 @@ TEST_F(CliStats, ADamagedDataSetIsRefusedUnlessAccepted)
     EXPECT_TRUE(decode.out.startsWith("{\"code\":34,")) << decode.out.toStdString();
 
     const QString out = dataDir.file("out.ghf");
-    const QStringList commands[] = {{"stats", rec}, {"leq", rec}, {"export", rec, "-o", out}};
+    const QStringList commands[] = {
+        {"stats", rec}, {"leq", rec}, {"export", rec, "-o", out}, {"wav-check", rec, "--set", "1"}};
     for (const QStringList& c : commands) {
         SCOPED_TRACE(c.join(' ').toStdString());
         const test::CliResult r = run(c);
