@@ -87,6 +87,8 @@ std::optional<Arguments> parseArguments(const QStringList& args, const ArgumentS
 inline const OptionSpec kOutput{{"-o", "--output"}, "OUT"};
 inline const OptionSpec kForce{{"--force"}};
 inline const OptionSpec kSet{{"--set"}, "N"};
+// Analyse a damaged data set (decode codes 33 to 35) as far as it was read.
+inline const OptionSpec kAcceptDamaged{{"--accept-damaged"}};
 
 // An option declared with its value's name and whether it is required.
 inline OptionSpec withValue(OptionSpec o, const QString& valueName, bool required = false)

@@ -97,14 +97,14 @@ const std::vector<Command>& commands()
          "a live Leq measurement: a line per second (number, date, time,\n"
          "SPL, Leq), the log temp/LEQ.txt, the table saved with -o",
          {}, cmdLeqLive},
-        {"leq", {{P{"FILE"}}, {kSet, {{"--series"}}}},
+        {"leq", {{P{"FILE"}}, {kSet, {{"--series"}}, kAcceptDamaged}},
          "the Leq of a collection's data set, a graph file or a graph's text\n"
          "(.rec, .ghf, .txt, .csv); --series adds time, level and running Leq",
          "FILE: .rec, .ghf, .txt or .csv", cmdLeq},
         {"stats",
          {{P{"FILE"}},
           {kSet, {{"--from"}, "ISO"}, {{"--to"}, "ISO"}, {{"--blocks"}, "1min|5min|15min|1h|1d"}, {{"--threshold"}, "DB"},
-           {{"--min-duration"}, "S"}}},
+           {{"--min-duration"}, "S"}, kAcceptDamaged}},
          "noise statistics of the same files as leq, as one JSON object: Leq, LE,\n"
          "Lmax and Lmin with their times, mean, L5 to L95 (Ln: the lowest 0.1 dB\n"
          "level x with at most n % of the samples above x), samples counted and\n"
@@ -114,11 +114,11 @@ const std::vector<Command>& commands()
          "--threshold the time above DB and the events (runs above DB of at\n"
          "least S seconds); Lden over whole days",
          "FILE: .rec, .ghf, .txt or .csv", cmdStats},
-        {"export", {{P{"FILE.rec|FILE.ghf"}}, {kSet, withValue(kOutput, "OUT.ghf|OUT.txt|OUT.csv", true), kForce}},
+        {"export", {{P{"FILE.rec|FILE.ghf"}}, {kSet, withValue(kOutput, "OUT.ghf|OUT.txt|OUT.csv", true), kForce, kAcceptDamaged}},
          "data set N (from 1) of a collection file or a graph file's chart\n"
          "as a graph file or as tab or comma text (every point)",
          {}, cmdExport},
-        {"wav-check", {{P{"FILE.rec"}}, {withValue(kSet, "N", true), {{"--dir"}, "DIR"}}},
+        {"wav-check", {{P{"FILE.rec"}}, {withValue(kSet, "N", true), {{"--dir"}, "DIR"}, kAcceptDamaged}},
          "the WAV files of data set N: name, first and last sample, present or missing", {}, cmdWavCheck},
         {"info", {}, "the meter's information (firmware, clock, interval, data sets, memory, SN, calibration)", {},
          cmdInfo},
@@ -136,7 +136,8 @@ const std::vector<Command>& commands()
          "a tab or comma text file read as a list and graphed into a graph file", {}, cmdImport},
         {"report",
          {{P{"FILE"}},
-          {kSet, withValue(kOutput, "OUT.pdf", true), {{"--threshold"}, "DB"}, {{"--min-duration"}, "S"}, kForce}},
+          {kSet, withValue(kOutput, "OUT.pdf", true), {{"--threshold"}, "DB"}, {{"--min-duration"}, "S"}, kForce,
+           kAcceptDamaged}},
          "the evidence report of FILE (as for leq) as a PDF: the level over time,\n"
          "noise statistics, the events above DB lasting S seconds or more, the\n"
          "meter's information, the program's version and FILE's SHA-256",

@@ -78,6 +78,7 @@ struct LeqSeries {
     std::vector<double> times;
     std::vector<float> levels;
     std::optional<DataSet> dataSet;
+    QString damaged; // a damaged data set analysed all the same (--accept-damaged): why
 
     // The data set's recording interval (seconds) when the file gives one.
     std::optional<double> interval() const

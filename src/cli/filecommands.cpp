@@ -22,6 +22,7 @@
 #include "chart/chartmodel.h"
 #include "graph/chartsetup.h"
 #include "stats/leqmath.h"
+#include "stats/noisestats.h"
 #include "logger/datasetchart.h"
 #include "wav/wavseries.h"
 
@@ -59,8 +60,10 @@ int cmdGraphInfo(Context& ctx, const Arguments& args)
 }
 
 // Reads and decodes a collection file that must hold data set n (counting from 1); false with
-// the reason otherwise.
-static bool loadDataSet(const QString& file, int n, DecodeResult& d, QString& error)
+// the reason otherwise. A damaged set (decode codes 33 to 35) is refused as decode refuses it,
+// unless accepted; then damaged says why.
+static bool loadDataSet(const QString& file, int n, DecodeResult& d, QString& error, bool acceptDamaged = false,
+                        QString* damaged = nullptr)
 {
     QByteArray image;
     if (!readCollectionFile(file, image, &error)) {
@@ -88,13 +91,24 @@ static bool loadDataSet(const QString& file, int n, DecodeResult& d, QString& er
                     .arg(DecodeCode::StartUnreadable);
         return false;
     }
+    const QString damage = dataSetDamage(d, n);
+    if (!damage.isEmpty() && !acceptDamaged) {
+        error = QStringLiteral("%1: %2\n%1: data set %3 is damaged: it is not analysed as if it were whole "
+                               "(--accept-damaged analyses the samples that were read)")
+                    .arg(file, decodeProblemsText(d))
+                    .arg(n);
+        return false;
+    }
+    if (damaged)
+        *damaged = damage;
     return true;
 }
 
 // The chart of a collection's data set N (as the DataLogger window shows it) or of a graph file;
 // false with the reason when the file gives none (expected: the types the command takes).
 static bool loadChartFile(const QString& file, std::optional<int> set, ChartModel& chart, QString& error,
-                   const char* expected = ".rec or .ghf", std::optional<DataSet>* header = nullptr)
+                   const char* expected = ".rec or .ghf", std::optional<DataSet>* header = nullptr,
+                   bool acceptDamaged = false, QString* damaged = nullptr)
 {
     if (!QFileInfo::exists(file)) { // what exists but is no regular file, its reader refuses
         error = file + ": no such file";
@@ -108,7 +122,7 @@ static bool loadChartFile(const QString& file, std::optional<int> set, ChartMode
     if (ext == QLatin1String("rec")) {
         DecodeResult d;
         const int n = set.value_or(1);
-        if (!loadDataSet(file, n, d, error))
+        if (!loadDataSet(file, n, d, error, acceptDamaged, damaged))
             return false;
         const DataSetSpan span = d.store->Span(n - 1);
         newChart(chart, 1, static_cast<int>(span.count), span.start, span.end, 30.0f, 130.0f);
@@ -131,7 +145,8 @@ static bool loadChartFile(const QString& file, std::optional<int> set, ChartMode
 // The times and levels `leq` and `stats` work on: graph text read by the one text reader (the
 // whole file or an error), a collection's data set or a graph file through its chart. False
 // with the reason when the file gives none.
-bool loadLeqSeries(const QString& file, std::optional<int> set, LeqSeries& series, QString& error, QStringList* notes)
+bool loadLeqSeries(const QString& file, std::optional<int> set, LeqSeries& series, QString& error, QStringList* notes,
+                   bool acceptDamaged)
 {
     if (const std::optional<QChar> separator = graphTextSeparator(file);
         separator && !set && QFileInfo(file).exists()) {
@@ -155,8 +170,11 @@ bool loadLeqSeries(const QString& file, std::optional<int> set, LeqSeries& serie
         return true;
     }
     ChartModel chart;
-    if (!loadChartFile(file, set, chart, error, ".rec, .ghf, .txt or .csv", &series.dataSet))
+    if (!loadChartFile(file, set, chart, error, ".rec, .ghf, .txt or .csv", &series.dataSet, acceptDamaged,
+                       &series.damaged))
         return false;
+    if (!series.damaged.isEmpty() && notes)
+        *notes << QStringLiteral("%1: %2; analysed as far as it was read (--accept-damaged)").arg(file, series.damaged);
     const auto x = chart.xValues(0);
     const auto y = chart.yValues(0);
     series.times.assign(x.begin(), x.end());
@@ -164,11 +182,12 @@ bool loadLeqSeries(const QString& file, std::optional<int> set, LeqSeries& serie
     return true;
 }
 
-bool loadSeriesForCommand(Context& ctx, const QString& file, std::optional<int> set, LeqSeries& series)
+bool loadSeriesForCommand(Context& ctx, const Arguments& a, std::optional<int> set, LeqSeries& series)
 {
+    const QString file = a.positional(0);
     QString error;
     QStringList notes;
-    if (!loadLeqSeries(file, set, series, error, &notes)) {
+    if (!loadLeqSeries(file, set, series, error, &notes, a.has(kAcceptDamaged.names.first()))) {
         ctx.err << error << "\n";
         return false;
     }
@@ -185,13 +204,25 @@ int cmdLeq(Context& ctx, const Arguments& a)
     const QString file = a.positional(0);
     const bool series = a.has("--series");
     LeqSeries data;
-    if (!loadSeriesForCommand(ctx, file, set, data))
+    if (!loadSeriesForCommand(ctx, a, set, data))
         return 1;
     const std::vector<float> leq = runningLeq(data.levels.data(), static_cast<std::int64_t>(data.levels.size()));
-    if (leq.empty()) {
+    // The Leq ends at the first empty sample; when levels follow it, they are not in the figure.
+    const std::size_t stop = leq.size();
+    const auto later = stop < data.levels.size()
+        ? std::count_if(data.levels.begin() + static_cast<std::ptrdiff_t>(stop) + 1, data.levels.end(), isCountedLevel)
+        : 0;
+    if (leq.empty())
         ctx.err << file << ": no data (the first sample is empty)\n";
-        return 1;
+    if (later > 0 && stop < data.times.size()) {
+        const QDateTime at = fromDays(data.times[stop]);
+        ctx.err << file << ": the Leq stops at the empty sample at "
+                << at.toString(at.time().msec() != 0 ? "yyyy-MM-ddTHH:mm:ss.zzz" : "yyyy-MM-ddTHH:mm:ss") << "; "
+                << later << (later == 1 ? " sample with a level after it is" : " samples with a level after it are")
+                << " not in the Leq\n";
     }
+    if (leq.empty())
+        return 1;
     if (series)
         ctx.out << leqSeriesText(data.times, data.levels, leq);
     ctx.out << QString::number(leq.back(), 'f', 1) << "\n";
@@ -245,11 +276,14 @@ int cmdExport(Context& ctx, const Arguments& a)
     if (refusesToReplace(ctx, out, force))
         return 1;
     ChartModel chart;
-    QString error;
-    if (!loadChartFile(file, set, chart, error) || !writeChartFile(chart, out, error, force ? ExistingFile::Replace : ExistingFile::Keep)) {
+    QString error, damaged;
+    if (!loadChartFile(file, set, chart, error, ".rec or .ghf", nullptr, a.has(kAcceptDamaged.names.first()), &damaged)
+        || !writeChartFile(chart, out, error, force ? ExistingFile::Replace : ExistingFile::Keep)) {
         ctx.err << error << "\n";
         return 1;
     }
+    if (!damaged.isEmpty())
+        ctx.err << file << ": " << damaged << "; written as far as it was read (--accept-damaged)\n";
     return 0;
 }
 
@@ -262,11 +296,13 @@ int cmdWavCheck(Context& ctx, const Arguments& a)
         return usageError(ctx);
     }
     DecodeResult d;
-    QString error;
-    if (!loadDataSet(file, set, d, error)) {
+    QString error, damaged;
+    if (!loadDataSet(file, set, d, error, a.has(kAcceptDamaged.names.first()), &damaged)) {
         ctx.err << error << "\n";
         return 1;
     }
+    if (!damaged.isEmpty())
+        ctx.err << file << ": " << damaged << "; checked as far as it was read (--accept-damaged)\n";
     const int n = set - 1;
     const QString wave = waveText(d, n);
     if (!wav::namesWaveFile(wave)) {

@@ -59,7 +59,7 @@ int cmdReport(Context& ctx, const Arguments& a)
     if (refusesToReplace(ctx, out, a.has("--force")))
         return 1;
     LeqSeries data;
-    if (!loadSeriesForCommand(ctx, file, set, data))
+    if (!loadSeriesForCommand(ctx, a, set, data))
         return 1;
     if (std::none_of(data.levels.begin(), data.levels.end(), isCountedLevel)) {
         ctx.err << file << ": no data (no sample holds a level)\n";
@@ -76,6 +76,7 @@ int cmdReport(Context& ctx, const Arguments& a)
         in.meter = reportMeterInfoOf(*data.dataSet, set.value_or(1));
     in.interval = data.interval();
     in.source = {name, {}, file};
+    in.damaged = data.damaged;
     const QString failed = writeEvidenceReport(in, out);
     if (!failed.isEmpty()) {
         ctx.err << failed << "\n";

@@ -36,6 +36,21 @@ QString isoTime(double days)
     return text.isEmpty() ? QStringLiteral("null") : QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// A text as a JSON string.
+QString jsonString(const QString& text)
+{
+    QString e = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            e += QLatin1Char('\\');
+        if (c.unicode() < 0x20)
+            e += QString::asprintf("\\u%04x", c.unicode());
+        else
+            e += c;
+    }
+    return e + QLatin1Char('"');
+}
+
 // Appends "key":value.
 void field(QString& out, const char* key, const QString& value)
 {
@@ -139,7 +154,7 @@ bool readStatsOptions(Context& ctx, const Arguments& a, StatsOptions& o)
 
 } // namespace
 
-QString statsJson(const NoiseReport& r)
+QString statsJson(const NoiseReport& r, const QString& damaged)
 {
     const NoiseStatistics& s = r.statistics;
     const QString null = QStringLiteral("null");
@@ -172,6 +187,8 @@ QString statsJson(const NoiseReport& r)
     }
     if (r.lden)
         field(out, "lden", number(r.lden->lden, 2));
+    if (!damaged.isEmpty())
+        field(out, "damaged", jsonString(damaged));
     return out + QLatin1Char('}');
 }
 
@@ -182,7 +199,7 @@ int cmdStats(Context& ctx, const Arguments& a)
         return 2;
     const QString file = a.positional(0);
     LeqSeries data;
-    if (!loadSeriesForCommand(ctx, file, o.set, data))
+    if (!loadSeriesForCommand(ctx, a, o.set, data))
         return 1;
     const LevelSeries series{data.times, data.levels, data.interval().value_or(typicalInterval(data.times))};
     NoiseReportOptions options;
@@ -190,7 +207,7 @@ int cmdStats(Context& ctx, const Arguments& a)
     options.minDuration = o.minDuration.value_or(0.0);
     options.blocks = o.blocks;
     const NoiseReport report = computeNoiseReport(series, spanOfTimes(data.times, o.from, o.to), options);
-    ctx.out << statsJson(report) << "\n";
+    ctx.out << statsJson(report, data.damaged) << "\n";
     return 0;
 }
 

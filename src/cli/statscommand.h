@@ -15,6 +15,7 @@ int cmdStats(Context& ctx, const Arguments& args);
 // "blocks" and "lden" when there are. Levels are numbers (Leq, LE, mean and Lden with two
 // decimals, the others with one), null when no sample counts; times are local ISO 8601
 // "YYYY-MM-DDThh:mm:ss" (with ".zzz" when the time has milliseconds); durations in seconds.
-QString statsJson(const NoiseReport& report);
+// Last "damaged" with why, when the data come from a damaged data set (--accept-damaged).
+QString statsJson(const NoiseReport& report, const QString& damaged = {});
 
 } // namespace quedral::cli

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/datetime.h"
+#include "stats/noisestats.h"
 #include "stats/statistics.h"
 
 namespace quedral {
@@ -84,6 +85,20 @@ QStringList dataSetRow(const DecodeResult& result, int n)
             waveText(result, n)};
 }
 
+QString dataSetDamage(const DecodeResult& result, int set)
+{
+    QStringList whats;
+    int code = 0;
+    for (const DecodeProblem& p : result.problems)
+        if (p.set == set) {
+            whats << p.what;
+            code = p.code;
+        }
+    if (whats.isEmpty())
+        return {};
+    return QStringLiteral("data set %1: %2 (decode code %3)").arg(set).arg(whats.join(QStringLiteral("; "))).arg(code);
+}
+
 QString damagedSetsText(const DecodeResult& result)
 {
     QStringList sets;
@@ -142,7 +157,7 @@ void appendSamples(DataSetStore& store, DataSet& set, const std::uint8_t* data)
     for (std::int32_t k = 0; k < count; ++k, p += BytesPerSample) {
         const double tenths = sampleTenths(p);
         float level = static_cast<float>(tenths * 0.1);
-        if (level < 20.0f || level > 140.0f)
+        if (!isCountedLevel(level))
             level = 0.0f;
         store.Levels.push_back(level);
         store.SampleTimes.push_back(k * dt + start);

@@ -85,6 +85,9 @@ QString waveText(const DecodeResult& result, int n);
 QString decodeProblemsText(const DecodeResult& result, int maxProblems = -1);
 // The numbers (from 1) of the sets with problems, in order, each once: "2, 4".
 QString damagedSetsText(const DecodeResult& result);
+// Why data set `set` (from 1) is damaged, in one line: "data set 1: no end marker after the
+// samples (offset 1255); ends at offset ... (decode code 34)"; empty when it is whole.
+QString dataSetDamage(const DecodeResult& result, int set);
 
 // Decodes the image (decodeLoggedMemory, with its codes and problems) into a store: levels in
 // dB, sample times and each set's extremes and mean. A set whose start cannot be read has its

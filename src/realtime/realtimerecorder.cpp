@@ -45,7 +45,7 @@ SampleOutcome RealTimeRecorder::recordSample(float level, double t)
     m_vars.RealTimeLastSample = t;
     out.slotTaken = true;
 
-    if (level > kHighestPlausible || !(level >= kLowestPlausible)) {
+    if (!isCountedLevel(level)) {
         if (m_vars.RealTimeLastValid > kLastValidFloor)
             level = m_vars.RealTimeLastValid;
         else

@@ -4,6 +4,8 @@
 // recorder. Times are days since 30 Dec 1899; levels dB.
 #include <cstdint>
 
+#include "stats/noisestats.h"
+
 namespace quedral {
 
 class ChartModel;
@@ -32,9 +34,7 @@ struct RealTimeVars {
     }
 };
 
-// A level is plausible from 20.0 to 140.0 dB, both included.
-constexpr float kLowestPlausible = 20.0f;
-constexpr float kHighestPlausible = 140.0f;
+// A level is plausible when it counts (isCountedLevel: 20.0 to 140.0 dB, both included).
 // An implausible level is replaced by the last accepted one only when that is above this.
 constexpr float kLastValidFloor = 30.0f;
 // The time axis: 100 s at the start, then 30 s more whenever a point passes its end.

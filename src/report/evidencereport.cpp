@@ -263,6 +263,11 @@ void writeReportPages(QPdfWriter& writer, const ReportInput& in, const SourceDig
                       QStringLiteral("Quedral %1 - %2 - SHA-256 %3").arg(version, name, digest.sha256.left(16) + "..."));
     const Figures figures = figuresOf(in);
     pages.title(titleOf(in));
+    if (!in.damaged.isEmpty())
+        pages.warningBox(QStringLiteral("Damaged data set"),
+                         QStringLiteral("%1. The figures below are of the samples that were read, not of the "
+                                        "whole recording.")
+                             .arg(in.damaged));
     pages.facts({{QStringLiteral("Graph"), in.caption},
                  {QStringLiteral("Report made"), in.madeAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss t"))},
                  {QStringLiteral("Program"), QStringLiteral("Quedral %1").arg(version)},

@@ -59,6 +59,9 @@ struct ReportInput {
     std::optional<ReportMeterInfo> meter;
     ReportSource source;
     QString version; // empty: this program's
+    // Non-empty when the data come from a damaged data set, analysed as far as it was read:
+    // why (the decode's problems). The first page then carries a warning box.
+    QString damaged;
 };
 
 // Subset 0 of a chart as the report's samples.

@@ -146,6 +146,26 @@ void ReportPages::paragraph(const QString& text, double points)
     m_y += height + u(3);
 }
 
+void ReportPages::warningBox(const QString& heading, const QString& text)
+{
+    const double pad = u(6);
+    const double inner = u(m_width) - 2 * pad;
+    QTextLayout head(heading, font(10.5, true), &m_writer);
+    QTextLayout body(withLineSeparators(text), font(9.5), &m_writer);
+    const double headHeight = layOut(head, inner);
+    const double bodyHeight = layOut(body, inner);
+    const double height = 2 * pad + headHeight + u(2) + bodyHeight;
+    ensure(height);
+    const QRectF frame(m_left, m_y, u(m_width), height);
+    m_painter.fillRect(frame, QColor(255, 240, 230));
+    m_painter.setPen(QPen(QColor(190, 30, 20), u(1.5)));
+    m_painter.drawRect(frame);
+    m_painter.setPen(Qt::black);
+    head.draw(&m_painter, QPointF(m_left + pad, m_y + pad));
+    body.draw(&m_painter, QPointF(m_left + pad, m_y + pad + headHeight + u(2)));
+    m_y += height + u(6);
+}
+
 double ReportPages::rowHeight(const QStringList& cells, const std::vector<double>& widths, const QFont& font) const
 {
     double height = 0;

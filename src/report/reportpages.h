@@ -29,6 +29,8 @@ public:
     // A heading, on a new page unless what follows it (keepWith points) fits under it too.
     void heading(const QString& text, double keepWith = 60);
     void paragraph(const QString& text, double points = 9.5);
+    // A framed box: a bold heading over wrapped text, for what the reader must not miss.
+    void warningBox(const QString& heading, const QString& text);
     // Rows of cells under a header (none when empty), columns as wide as given (points, the
     // last one takes the rest); a cell's text wraps, "\n" too. Rows shaded in turn. Kept
     // together, a table that fits on a page starts on a new one rather than being split.

@@ -123,6 +123,7 @@ void FileCommands::outputToGraph()
         if (!w)
             return;
         w->chart().setModel(std::move(graphed->chart));
+        w->show(); // it waited hidden: its frame alone would show an empty window
         m_links.graphs.showGraphWindow(*w);
         if (!graphed->error.isEmpty()) {
             Prompter::instance().message(graphed->error);

@@ -46,6 +46,7 @@ ReportInput reportInputOf(GraphWindow& window, const DataLoggerController& logge
     if (const auto ab = window.cursorLineSamples())
         in.cursors = std::pair(window.model().xDataII(0, ab->first), window.model().xDataII(0, ab->second));
     in.events = ReportEventCriteria{window.noisePanel().threshold(), window.noisePanel().minimumDuration()};
+    in.damaged = window.noisePanel().damaged();
 
     const int shown = logger.shownSet();
     if (window.kind() == GraphKind::DataLogger && shown >= 0 && shown < logger.store().size()) {

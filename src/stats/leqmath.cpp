@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "stats/noisestats.h"
+
 namespace quedral {
 
 namespace {
@@ -40,7 +42,7 @@ std::vector<float> runningLeq(const float* levels, std::int64_t count)
     // from the stored level, which halves the work of a long graph.
     float energy = 0;
     float leq = 0;
-    for (std::int64_t k = 0; k < count && levels[k] <= kLeqDataEnd; ++k) {
+    for (std::int64_t k = 0; k < count && isCountedLevel(levels[k]); ++k) {
         if (k == 0) {
             leq = levels[0];
             energy = power(leq);

@@ -13,13 +13,11 @@ namespace quedral {
 float leqStep(float previous, float value, std::int64_t k);
 
 // The running Leq of a graph's levels: one value per level, up to (not including) the first
-// level above 200 dB, which marks the end of the data (the chart's null is 9999). The energy
+// empty sample, a level that does not count (isCountedLevel: the chart's null 9999, the
+// decode's 0.0, anything outside 20.0 .. 140.0 dB), which marks the end of the data. The energy
 // mean is carried between the steps rather than raised again from each stored level; the two
 // agree to a few units in the last place of a float.
 // Its last value is the Leq of the whole graph.
 std::vector<float> runningLeq(const float* levels, std::int64_t count);
-
-// Levels above this end the data.
-inline constexpr float kLeqDataEnd = 200.0f;
 
 } // namespace quedral

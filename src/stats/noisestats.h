@@ -3,9 +3,10 @@
 // extremes with their times, the arithmetic mean, percentile levels over 0.1 dB classes, the
 // time above a threshold and the events above it. Pure functions over the samples.
 //
-// A sample counts when its level is a measurement: above 0 dB and at most 200 dB. The others
-// are missing: the chart's null (9999, any level above 200 dB, a NaN) and the 0.0 the decode
-// writes for a level outside the meter's range.
+// A sample counts when its level is a measurement: within the meter's measuring range, 20.0 to
+// 140.0 dB, both included. The others are missing: the chart's null (9999), a NaN, the 0.0 the
+// decode writes for a level outside the range and any other level the meter cannot measure
+// (0.04 or 200.0 dB in a text file). Every figure of the program decides by isCountedLevel.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -18,8 +19,12 @@
 
 namespace quedral {
 
+// The meter's measuring range (dB).
+inline constexpr float kLowestCountedLevel = 20.0f;
+inline constexpr float kHighestCountedLevel = 140.0f;
+
 // True when the level is a measurement (see above); NaN is not.
-inline bool isCountedLevel(float level) { return level > 0.0f && level <= 200.0f; }
+inline bool isCountedLevel(float level) { return level >= kLowestCountedLevel && level <= kHighestCountedLevel; }
 
 // A level's energy, 10^(L/10), and the level of a sum of energies over count samples,
 // 10 log10(energy / count): the energy mean every Leq here is made of.

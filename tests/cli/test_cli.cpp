@@ -701,13 +701,16 @@ TEST_F(CliTest, LeqOfEachKindOfFile)
     const struct {
         QStringList args;
         QString out;
+        QString err = {};
     } cases[] = {
         {{rec}, "67.4\n"},
         {{rec, "--set", "1", "--series"}, twoSeries + "67.4\n"},
         {{"--series", rec, "--set", "2"},
          "2026-11-23T10:00:00\t80.0\t80.0\n2026-11-23T10:00:02\t80.0\t80.0\n2026-11-23T10:00:04\t80.0\t80.0\n80.0\n"},
-        // The null at index 2 ends the data; the 90 dB after it does not count.
-        {{ghf, "--series"}, twoSeries + "67.4\n"},
+        // The null at index 2 ends the data; the 90 dB after it does not count, and stderr says so.
+        {{ghf, "--series"}, twoSeries + "67.4\n",
+         ghf + ": the Leq stops at the empty sample at 2026-11-23T09:00:02; 1 sample with a level after it "
+               "is not in the Leq\n"},
         {{txt, "--series"}, twoSeries + "67.4\n"},
         {{csv}, "67.4\n"},
     };
@@ -716,7 +719,7 @@ TEST_F(CliTest, LeqOfEachKindOfFile)
         const Result r = run(QStringList{"leq"} + c.args);
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out);
-        EXPECT_TRUE(r.err.isEmpty());
+        EXPECT_EQ(r.err.toStdString(), c.err.toStdString());
     }
 }
 

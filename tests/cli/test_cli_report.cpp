@@ -133,12 +133,44 @@ TEST_F(CliReportTest, AGraphFileAndGraphTextGiveTheLeqThatLeqGives)
     }
 }
 
+// A data set cut short (its header says 1,000 samples, 500 are there) is refused as decode
+// refuses it; with --accept-damaged the first page says so in a box.
+TEST_F(CliReportTest, ADamagedDataSetIsRefusedOrReportedAsDamaged)
+{
+    SKIP_WITHOUT_PDFTOTEXT();
+    std::vector<std::uint16_t> tenths(500, 500);
+    tenths.resize(1000, 900);
+    QByteArray image = encodeMemoryImage({LoggedSet{QDateTime(QDate(2026, 11, 23), QTime(9, 0)), 1, 0x0F,
+                                                    "00000000", tenths}});
+    image.chop(500 * BytesPerSample + 2);
+    const QString cut = dataDir.file("cut.rec");
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(image);
+    f.close();
+
+    const Result refused = run({"report", cut, "-o", pdf});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains("decode code 34")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const Result r = run({"report", cut, "-o", pdf, "--accept-damaged"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(-1);
+    const QString first = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(holds(first, "Damaged data set data set 1:")) << first.toStdString();
+    EXPECT_TRUE(holds(first, "(decode code 34). The figures below are of the samples that were read"));
+    EXPECT_TRUE(holds(textOf(pdf), "Leq 50.0 dB"));
+}
+
 TEST_F(CliReportTest, ArgumentErrorsAndFilesThatGiveNoReport)
 {
     const QString ghf = dataDir.file("g.ghf");
     ASSERT_EQ(run({"export", rec, "-o", ghf}).status, 0);
     const QString usage = "usage: quedral-cli report FILE [--set N] -o OUT.pdf [--threshold DB] [--min-duration S] "
-                          "[--force]   (FILE: .rec, .ghf, .txt or .csv)\n";
+                          "[--force] [--accept-damaged]   (FILE: .rec, .ghf, .txt or .csv)\n";
     const struct {
         QStringList args;
         int status;

@@ -237,6 +237,129 @@ TEST_F(CliStats, TimesAroundClockChanges)
     EXPECT_EQ(series.out.section(QLatin1Char('\n'), 3, 3), "2026-03-29T02:40:01+01:00\t80.0\t74.4");
 }
 
+// leq and stats count the same levels: the meter's range, 20.0 to 140.0 dB. Levels outside it
+// (0.0, 0.04, 19.9, 140.1, 200.0) are missing for stats and end leq's data; what ends leq
+// with levels after it is said on stderr, and stats up to that sample gives leq's figure.
+TEST_F(CliStats, LeqAndStatsCountTheSameLevels)
+{
+    // One sample a second from 19:00:00 on 1 Dec 2026, as graph text.
+    const auto write = [this](const QString& name, const std::vector<float>& levels) {
+        QFile f(dataDir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            f.write(QStringLiteral("12/1/26\t19:00:%1.0\t%2\r\n")
+                        .arg(i, 2, 10, QLatin1Char('0'))
+                        .arg(levels[i], 0, 'f', 2)
+                        .toLatin1());
+        return f.fileName();
+    };
+    const auto repeat = [](float level, int n) { return std::vector<float>(static_cast<std::size_t>(n), level); };
+    const auto join = [](std::vector<float> a, const std::vector<float>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // Expected Leq: 10 log10 of the mean of 10^(L/10) over the counted levels, worked out apart
+    // (python: 10*log10(sum(10**(x/10) for x in xs)/len(xs))).
+    const struct {
+        const char* name;
+        std::vector<float> levels;
+        double leq;
+        int samples, missing;
+    } cases[] = {
+        {"60 x10 then 0.0 x10 (was 57.0 by leq)", join(repeat(60.0f, 10), repeat(0.0f, 10)), 60.00, 10, 10},
+        {"60 x5, 70 x5, then 200.0", join(join(repeat(60.0f, 5), repeat(70.0f, 5)), {200.0f}), 67.40, 10, 1},
+        {"65 x4 then 0.04 x3", join(repeat(65.0f, 4), repeat(0.04f, 3)), 65.00, 4, 3},
+        {"50 x2 then 19.9 and 140.1", join(repeat(50.0f, 2), {19.9f, 140.1f}), 50.00, 2, 2},
+        {"20.0 and 140.0 both count", {20.0f, 140.0f}, 136.99, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write("cases.txt", c.levels);
+        const test::CliResult leq = run({"leq", file});
+        EXPECT_EQ(leq.status, 0) << leq.err.toStdString();
+        EXPECT_EQ(leq.out.trimmed().toStdString(), QString::number(c.leq, 'f', 1).toStdString());
+        EXPECT_FALSE(leq.err.contains("stops at")) << "no level follows the first empty sample";
+        const QJsonObject o = parse(run({"stats", file}));
+        expectFields(o, {{"leq", c.leq}, {"samples", double(c.samples)}, {"missing", double(c.missing)}});
+        EXPECT_EQ(QString::number(o["leq"].toDouble(), 'f', 1), leq.out.trimmed());
+    }
+
+    // A gap with levels after it: leq stops there and says so, stats counts on past it.
+    const QString gap = write("gap.txt", join(join(repeat(60.0f, 5), {0.0f}), repeat(70.0f, 5)));
+    const test::CliResult leq = run({"leq", gap});
+    EXPECT_EQ(leq.status, 0);
+    EXPECT_EQ(leq.out, "60.0\n");
+    EXPECT_TRUE(leq.err.contains("stops at the empty sample at 2026-12-01T19:00:05; 5 samples with a level after it"))
+        << leq.err.toStdString();
+    expectFields(parse(run({"stats", gap})), {{"leq", 67.40}, {"samples", 10.0}, {"missing", 1.0}});
+    expectFields(parse(run({"stats", gap, "--to", "2026-12-01T19:00:05"})), {{"leq", 60.00}, {"samples", 5.0}});
+
+    // An empty first sample: no data, and where the levels after it are.
+    const test::CliResult none = run({"leq", write("first.txt", join({0.0f}, repeat(60.0f, 3)))});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(none.err.contains("no data (the first sample is empty)"));
+    EXPECT_TRUE(none.err.contains("at 2026-12-01T19:00:00; 3 samples")) << none.err.toStdString();
+}
+
+// A data set whose header says 1,000 samples (500 at 50 dB, then 500 at 90 dB: the whole is
+// 10 log10((500 x 10^5 + 500 x 10^9) / 1000) = 87.0 dB), the file cut after the first 500. Read
+// as it stands it would give 50.0 dB: each command refuses it as decode does (code 34) unless
+// --accept-damaged, which says so.
+TEST_F(CliStats, ADamagedDataSetIsRefusedUnlessAccepted)
+{
+    std::vector<std::uint16_t> tenths(500, 500);
+    tenths.resize(1000, 900);
+    const QDateTime start(QDate(2026, 11, 23), QTime(9, 0, 0));
+    const LoggedSet whole{start, 1, 0x0F, "00000000", std::vector<std::uint16_t>(10, 600)};
+    const LoggedSet cut{start.addSecs(3600), 1, 0x0F, "00000000", tenths};
+    const auto write = [this](const QString& name, const std::vector<LoggedSet>& sets, qsizetype keptSamples) {
+        QByteArray image = encodeMemoryImage(sets);
+        // The last set's samples end the image: keep only the first keptSamples of them.
+        image.chop((static_cast<qsizetype>(sets.back().tenths.size()) - keptSamples) * BytesPerSample + 2);
+        QFile f(dataDir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+        return f.fileName();
+    };
+    const QString rec = write("cut.rec", {cut}, 500);
+    const test::CliResult decode = run({"decode", rec});
+    EXPECT_EQ(decode.status, 1);
+    EXPECT_TRUE(decode.out.startsWith("{\"code\":34,")) << decode.out.toStdString();
+
+    const QString out = dataDir.file("out.ghf");
+    const QStringList commands[] = {
+        {"stats", rec}, {"leq", rec}, {"export", rec, "-o", out}, {"wav-check", rec, "--set", "1"}};
+    for (const QStringList& c : commands) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        const test::CliResult r = run(c);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.contains("decode code 34")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("data set 1 is damaged")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+
+    const QJsonObject o = parse(run({"stats", rec, "--accept-damaged"}));
+    expectFields(o, {{"leq", 50.0}, {"samples", 500.0}});
+    EXPECT_TRUE(o["damaged"].toString().startsWith("data set 1: ")) << o["damaged"].toString().toStdString();
+    EXPECT_TRUE(o["damaged"].toString().endsWith("(decode code 34)"));
+    const test::CliResult leq = run({"leq", rec, "--accept-damaged"});
+    EXPECT_EQ(leq.status, 0);
+    EXPECT_EQ(leq.out, "50.0\n");
+    EXPECT_TRUE(leq.err.contains("--accept-damaged")) << leq.err.toStdString();
+    const test::CliResult exported = run({"export", rec, "-o", out, "--accept-damaged"});
+    EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains("(decode code 34)"));
+    EXPECT_TRUE(QFile::exists(out));
+
+    // A whole set beside the damaged one is read as it is.
+    const QString two = write("two.rec", {whole, cut}, 500);
+    const QJsonObject first = parse(run({"stats", two, "--set", "1"}));
+    expectFields(first, {{"leq", 60.0}, {"samples", 10.0}});
+    EXPECT_FALSE(first.contains("damaged"));
+    EXPECT_EQ(run({"stats", two, "--set", "2"}).status, 1);
+}
+
 TEST_F(CliStats, ArgumentErrors)
 {
     const test::ScopedTimeZone utc("UTC"); // where +05:00 is never the local offset

@@ -611,6 +611,50 @@ TEST_F(FileCommandsTest, AReportOfAnOpenedGraphFileHasThatFileAsItsSource)
     }
 }
 
+// A data set cut short (its header says 1,000 samples, 500 are in the file) is shown as far as it
+// was read; its noise statistics panel and its report say that it is damaged, a whole set's do not.
+TEST_F(FileCommandsTest, ADamagedDataSetsPanelAndReportSaySo)
+{
+    std::vector<std::uint16_t> tenths(500, 500);
+    tenths.resize(1000, 900);
+    const QDateTime start(QDate(2026, 3, 14), QTime(9, 0));
+    QByteArray image = encodeMemoryImage({LoggedSet{start, 1, 0x0F, "00000000", std::vector<std::uint16_t>(10, 600)},
+                                          LoggedSet{start.addSecs(3600), 1, 0x0F, "00000000", tenths}});
+    image.chop(500 * BytesPerSample + 2);
+    const QString collection = data.file("cut.rec");
+    {
+        QFile f(collection);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+    }
+    prompts.fileNames = {collection};
+    main->dataLogger().openCollectionFile();
+    GraphWindow* w = main->dataLogger().window();
+    ASSERT_NE(w, nullptr);
+    main->mdiArea()->setActiveSubWindow(main->frameOf(w));
+    auto* label = w->findChild<QLabel*>("lblDamagedDataSet");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isHidden()) << "set 1 is whole";
+    main->dataLogger().drawDataSet(1);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(label->text().startsWith("Damaged data set: data set 2: ")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains("(decode code 34)"));
+
+    const QString pdf = data.file("damaged.pdf");
+    prompts.fileNames = {pdf};
+    main->files().exportReport();
+    finishFileJob();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const std::optional<QString> text = pdfText(pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: scripts/deps.sh installs it";
+    EXPECT_TRUE(text->contains("Damageddataset")) << qPrintable(*text);
+    EXPECT_TRUE(text->contains("(decodecode34)"));
+
+    main->dataLogger().drawDataSet(0);
+    EXPECT_TRUE(label->isHidden());
+}
+
 // A recording still running fills its graph from the left: the report counts the points taken
 // so far, as the noise statistics panel does, not the places still empty as missing samples.
 TEST_F(FileCommandsTest, AReportOfARecordingInProgressCountsThePointsTakenSoFar)

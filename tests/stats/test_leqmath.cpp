@@ -48,9 +48,11 @@ TEST(LeqMath, DataEndsAtTheFirstNullAndFailedStepsKeepTheLevel)
 
     const float nullFirst[] = {9999.0f, 60.0f};
     EXPECT_TRUE(runningLeq(nullFirst, 2).empty());
-    // 200 itself is data.
-    const float edge[] = {200.0f};
+    // 140 itself is data; the decode's 0.0 and a level past the measuring range end the data.
+    const float edge[] = {140.0f};
     EXPECT_EQ(runningLeq(edge, 1).size(), 1u);
+    const float gaps[] = {60.0f, 60.0f, 0.0f, 70.0f, 200.0f};
+    EXPECT_EQ(runningLeq(gaps, 5).size(), 2u);
 
     // Overflowing or meaningless steps keep the previous level.
     EXPECT_FLOAT_EQ(leqStep(65.0f, 1e30f, 2), 65.0f);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/leqmath.h"
 #include "stats/noiseperiods.h"
 #include "stats/noisereport.h"
 #include "stats/noisestats.h"
@@ -161,6 +162,29 @@ TEST(NoiseStatistics, NullAndOutOfRangeSamplesAreMissingNotZero)
     EXPECT_EQ(none.samples, 0);
     EXPECT_EQ(none.missing, 2);
     EXPECT_FALSE(none.leq || none.le || none.mean || none.lmax || none.lmin || none.l50);
+}
+
+// One definition of a level that counts: the meter's measuring range, 20.0 to 140.0 dB, both
+// ends in. The running Leq ends at the first level that does not count.
+TEST(NoiseStatistics, ALevelCountsWithinTheMeasuringRangeOnly)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float level;
+        bool counts;
+    } cases[] = {{20.0f, true},    {140.0f, true},  {60.0f, true},  {19.9f, false}, {140.1f, false},
+                 {0.0f, false},    {0.04f, false},  {200.0f, false}, {9999.0f, false}, {nan, false},
+                 {-60.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(isCountedLevel(c.level), c.counts);
+        // Alone after a 60 dB sample: counted by the statistics exactly when it counts, and
+        // the running Leq stops before it exactly when it does not.
+        const NoiseStatistics st = computeNoiseStatistics(Series({60.0f, c.level}).view());
+        EXPECT_EQ(st.samples, c.counts ? 2 : 1);
+        const float two[] = {60.0f, c.level};
+        EXPECT_EQ(runningLeq(two, 2).size(), c.counts ? 2u : 1u);
+    }
 }
 
 TEST(NoiseStatistics, ExtremesAndSpans)

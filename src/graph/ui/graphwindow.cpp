@@ -45,7 +45,7 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "base/prompter.h"
-#include "stats/leqmath.h"
+#include "stats/noisestats.h"
 #include "resources/artwork.h"
 
 namespace quedral {
@@ -392,9 +392,9 @@ void GraphWindow::setCalLeqEnabled(bool enabled) { actCALLeq->setEnabled(enabled
 void GraphWindow::calculateLeq()
 {
     const ChartModel& source = chtGraph->model();
-    // Nothing to average when the first sample is already past the data (a fresh chart reads
-    // null everywhere).
-    if (source.yData(0, 0) > kLeqDataEnd) {
+    // Nothing to average when the first sample is already empty (a fresh chart reads null
+    // everywhere).
+    if (!isCountedLevel(source.yData(0, 0))) {
         Prompter::instance().message("no data");
         return;
     }

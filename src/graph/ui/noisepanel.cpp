@@ -85,6 +85,12 @@ NoisePanel::NoisePanel(GraphWindow& window, GraphHost& host) : QWidget(&window),
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
+    m_damagedText = new QLabel(this);
+    m_damagedText->setObjectName("lblDamagedDataSet");
+    m_damagedText->setWordWrap(true);
+    m_damagedText->setStyleSheet("QLabel { color: #a00000; border: 1px solid #a00000; padding: 2px; }");
+    m_damagedText->hide();
+    layout->addWidget(m_damagedText);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName("tabNoise");
     m_tabs->addTab(buildStatisticsTab(), "Statistics");
@@ -146,6 +152,16 @@ void NoisePanel::showEvent(QShowEvent* e)
 }
 
 void NoisePanel::chartChanged() { scheduleUpdate(true); }
+
+void NoisePanel::setDamaged(const QString& why)
+{
+    m_damaged = why;
+    m_damagedText->setText(why.isEmpty() ? QString()
+                                         : QStringLiteral("Damaged data set: %1. The figures are of the samples "
+                                                          "that were read, not of the whole recording.")
+                                               .arg(why));
+    m_damagedText->setVisible(!why.isEmpty());
+}
 
 void NoisePanel::cursorsMoved() { scheduleUpdate(false); }
 

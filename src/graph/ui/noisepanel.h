@@ -59,6 +59,11 @@ public:
     void saveEvents();
     void printEvents();
 
+    // The graph shows a damaged data set as far as it was read: why (the decode's problems),
+    // said above the figures; empty for whole data.
+    void setDamaged(const QString& why);
+    const QString& damaged() const { return m_damaged; }
+
     // The samples the figures count: the chart's subset 0, of a recording still running only
     // the points taken so far (the report takes the same).
     LevelSeries series() const;
@@ -91,6 +96,8 @@ private:
     std::vector<NoiseEvent> m_events;
     std::optional<LdenResult> m_lden;
 
+    QString m_damaged;
+    QLabel* m_damagedText = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTableWidget* m_statistics = nullptr;
     QDoubleSpinBox* m_n = nullptr;         // the n of the user's Ln

@@ -19,6 +19,7 @@
 #include "graph/ui/graphhost.h"
 #include "graph/ui/datetimedialog.h"
 #include "graph/ui/graphwindow.h"
+#include "graph/ui/noisepanel.h"
 #include "logger/datasetchart.h"
 #include "meter/frames.h"
 #include "meter/meterworker.h"
@@ -265,6 +266,7 @@ void DataLoggerController::drawDataSet(int n)
         w->showMinimum(chart.yData(0, set.minIndex), chart.xDataII(0, set.minIndex));
     }
     w->showAverage(set.average);
+    w->noisePanel().setDamaged(dataSetDamage(m_decode, n + 1));
     w->refreshChart();
 }
 
