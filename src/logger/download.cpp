@@ -129,7 +129,11 @@ std::vector<QString> checkTransferredImage(const MemoryImage& image, int lastAdd
                 break;
             }
         }
-        const std::int32_t count = store.info(n).count;
+        // A quick record's samples are whatever the memory held when it was prepared (the
+        // bytes of earlier sets, their markers included): a level out of range there is an
+        // empty sample, as the decode reads it, not a sign of garbling.
+        const bool quickRecord = byteAt(H + SetField::Tag) == kQuickRecordTag;
+        const std::int32_t count = quickRecord ? 0 : store.info(n).count;
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int64_t p = H + 24 + 2 * static_cast<std::int64_t>(k);
             const int tenths = (byteAt(p) & 0x0F) * 256 + byteAt(p + 1);

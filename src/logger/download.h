@@ -29,8 +29,9 @@ inline constexpr int EndWriteFailed = Codes::DownloadEnd.writeFailed;      // 12
 inline constexpr int FirstHalfFailed = Codes::DownloadOther126; // a block failure while less had arrived than remained
 // The whole memory arrived, but it holds what the meter cannot have written: a count that does
 // not lead to its set's end marker, data sets that end before the last address, a last address
-// beyond the memory, an interval above 60 s, a level above 140.0 dB, a wave name that is no
-// text. Bytes garbled on the way; nothing of the transfer is used.
+// beyond the memory, an interval above 60 s, a level above 140.0 dB in a set the meter logged
+// (a quick record's samples were never written: any level may stand there), a wave name that is
+// no text. Bytes garbled on the way; nothing of the transfer is used.
 inline constexpr int Garbled = Codes::DownloadOther122;
 // Not a code of the meter's: the user stopped the transfer ('q' was sent).
 inline constexpr int Cancelled = -1;

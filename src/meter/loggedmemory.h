@@ -55,6 +55,11 @@ inline constexpr int Wave = 15;           // 8 single-byte characters
 inline constexpr int Samples = 24;        // two bytes per sample, then the end marker 5A A5
 } // namespace SetField
 
+// The byte QUICK REC writes at a header's offset 2 (SetField::Tag), where the meter's own
+// recordings hold 0: such a set was prepared by the service command, and its samples were never
+// written by it, so they hold whatever the memory held before (a level of any value).
+inline constexpr std::uint8_t kQuickRecordTag = 20;
+
 inline constexpr std::uint8_t kStartMarker[2] = {0xA5, 0x5A};
 inline constexpr std::uint8_t kEndMarker[2] = {0x5A, 0xA5};
 // The bytes of a header before its samples.

@@ -27,6 +27,7 @@
 #include "logger/ui/dataloggercontroller.h"
 #include "logger/ui/datasetgrid.h"
 #include "meter/simulator/simulatedmemory.h"
+#include "setup/setupcommands.h"
 #include "support/heldtransport.h"
 #include "../shell/mainwindowfixture.h"
 
@@ -529,4 +530,29 @@ TEST_F(DataLoggerWindowTest, AGarbledDownloadIsAFailureThatSaysWhy)
     EXPECT_FALSE(QFile::exists(workingCopyFile()));
     poll();
     EXPECT_TRUE(lettersWritten().contains("Q"));
+}
+
+// QUICK REC writes a set's header and end marker, not its samples: they hold what the memory held.
+// Over the default sets, sample 121 of a quick record is set 1's end marker 5A A5 (272.5 dB),
+// further on come the other sets' headers. Such a set loads at every length QUICK REC takes; a
+// level out of range in it is an empty sample.
+TEST_F(DataLoggerWindowTest, AQuickRecordOfAnyLengthLoads)
+{
+    poll();
+    for (const int n : {121, 4000, kMaxQuickRecordSamples}) {
+        SCOPED_TRACE(n);
+        sim->meter().update([](SimulatedMeter::State& s) { s.memory = SimulatedMeter::defaultMemory(); });
+        for (const auto& [address, value] : quickRecordWrites(n, 2, QDateTime(QDate(2026, 12, 1), QTime(10, 0, 0))))
+            sim->meter().writeMemoryByte(address, value);
+        prompts.messages.clear();
+        ASSERT_EQ(load(), 0) << prompts.messages.join('\n').toStdString();
+        EXPECT_TRUE(prompts.messages.isEmpty());
+        ASSERT_EQ(logger().dataSets()->rowCount(), 1);
+        EXPECT_EQ(logger().dataSets()->rowTexts(0).mid(2, 3), QStringList({"10:00:00", "00:02", QString::number(n)}));
+        const DataSetStore& s = logger().store();
+        ASSERT_EQ(s.Levels.size(), size_t(n));
+        EXPECT_EQ(s.Levels[120], 0.0f) << "5A A5: 0x0AA5 tenths, out of range";
+        // The last address is the end marker's A5: 256 + 24 + 2 n + 1; the working copy 257 more.
+        EXPECT_EQ(readFile(workingCopyFile()).size(), 2 * n + 281 + 257);
+    }
 }
