@@ -96,14 +96,14 @@ std::vector<QString> checkTransferredImage(const MemoryImage& image, int lastAdd
     auto byteAt = [&](std::int64_t p) { return p >= 0 && p < size ? bytes[p] : 0; };
     // Sets whose markers are out of place or that run past the last address keep the decode's
     // codes (33, 34): where their header and samples lie is not known.
-    auto damaged = [&](int n) {
-        return std::any_of(d.problems.begin(), d.problems.end(), [n](const DecodeProblem& p) {
-            return p.set == n + 1 && p.code != DecodeCode::StartUnreadable;
-        });
+    const auto misplaced = [](const DecodeProblem& p) {
+        return p.code == DecodeCode::MarkerMisplaced || p.code == DecodeCode::BeyondLastAddress;
     };
-    const bool anyDamaged = std::any_of(d.problems.begin(), d.problems.end(), [](const DecodeProblem& p) {
-        return p.code != DecodeCode::StartUnreadable;
-    });
+    auto damaged = [&](int n) {
+        return std::any_of(d.problems.begin(), d.problems.end(),
+                           [n, &misplaced](const DecodeProblem& p) { return p.set == n + 1 && misplaced(p); });
+    };
+    const bool anyDamaged = std::any_of(d.problems.begin(), d.problems.end(), misplaced);
 
     if (lastAddress >= kMaxMemoryBytes)
         problems.push_back(QStringLiteral("last address %1 lies beyond the %2-byte memory").arg(lastAddress).arg(kMaxMemoryBytes));

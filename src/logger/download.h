@@ -71,7 +71,8 @@ DownloadResult downloadMemory(MeterLink& link, const DownloadProgress& progress 
 // What a whole transfer shows that no meter writes: the checks behind Garbled, on the image and
 // its last address as they arrived. Empty when everything holds, and when the image announces
 // no data set or more than 4000 (the decode reports those). Damage the decode reports itself
-// (markers, sets beyond the last address, unreadable dates: codes 33 to 35) is left to it.
+// (markers, sets beyond the last address, unreadable dates, intervals of 0 s: codes 33 to 37)
+// is left to it.
 std::vector<QString> checkTransferredImage(const MemoryImage& image, int lastAddress);
 // The problems of a Garbled download as lines for a message; empty for any other result. With
 // maxProblems >= 0, at most that many, then "... and N more".

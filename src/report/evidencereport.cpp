@@ -26,7 +26,8 @@ ReportMeterInfo reportMeterInfoOf(const DataSet& set, int number)
     info.weighting = (set.mode & ModeAWeighting) ? QStringLiteral("dBA") : QStringLiteral("dBC");
     info.response = (set.mode & ModeFast) ? QStringLiteral("FAST") : QStringLiteral("SLOW");
     info.range = rangeTextOfMode(set.mode) + QStringLiteral(" dB");
-    info.interval = set.interval;
+    if (set.intervalReadable())
+        info.interval = set.interval;
     if (set.startReadable())
         info.start = set.start;
     return info;

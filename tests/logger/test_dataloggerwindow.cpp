@@ -515,6 +515,36 @@ TEST_F(DataLoggerWindowTest, DamagedDataSetsAreShownWithAWarning)
     EXPECT_TRUE(main->state().DataLoggerUnsaved);
 }
 
+// A set whose interval byte is 0 is listed with its problem and drawn on no time axis: before,
+// its samples were all drawn at its start.
+TEST_F(DataLoggerWindowTest, ASetWithoutARecordingIntervalIsListedButNotDrawn)
+{
+    const QString file = data.file("interval0.rec");
+    QByteArray image = threeSetImage();
+    image[256 + 30 + 10] = char(0);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+    }
+    prompts.fileNames = {file};
+    logger().openCollectionFile();
+    GraphWindow* w = logger().window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].contains("decode code 36: damaged data sets 2\n"
+                                             "data set 2: recording interval 0 s: its samples cannot be timed (code 36)"))
+        << prompts.messages[0].toStdString();
+    EXPECT_TRUE(prompts.messages[0].contains("is not drawn")) << prompts.messages[0].toStdString();
+    EXPECT_EQ(logger().dataSets()->rowTexts(1).mid(3, 2), QStringList({"--:--", "2"}));
+    logger().dataSets()->clickRow(1);
+    EXPECT_EQ(w->chart().points(), 0);
+    EXPECT_EQ(w->statisticTexts().samplingRate, "none");
+    EXPECT_EQ(w->statisticTexts().dataNo, "2");
+    logger().dataSets()->clickRow(2);
+    EXPECT_EQ(w->chart().points(), 2) << "the sets around it are drawn";
+}
+
 TEST_F(DataLoggerWindowTest, AGarbledDownloadIsAFailureThatSaysWhy)
 {
     poll();

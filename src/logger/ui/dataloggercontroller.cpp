@@ -224,6 +224,12 @@ QString DataLoggerController::damagedDataSetsWarning(int code) const
             break;
         }
     }
+    for (int n = 0; n < s.size(); ++n) {
+        if (!s.info(n).intervalReadable()) {
+            text += QStringLiteral("\nA set without a recording interval is not drawn: its samples cannot be timed.");
+            break;
+        }
+    }
     return text;
 }
 
@@ -258,9 +264,9 @@ void DataLoggerController::drawDataSet(int n)
         w->showRecordingStart(set.start);
     else
         w->showRecordingStart(QStringLiteral("unreadable"));
-    w->showSamplingRate(QString::number(set.interval));
+    w->showSamplingRate(set.intervalReadable() ? QString::number(set.interval) : QStringLiteral("none"));
     w->showDataCount(set.count);
-    if (set.count > 0) {
+    if (set.count > 0 && set.intervalReadable()) {
         w->showMaximum(chart.yData(0, set.maxIndex), chart.xDataII(0, set.maxIndex));
         w->showMinimum(chart.yData(0, set.minIndex), chart.xDataII(0, set.minIndex));
     }
