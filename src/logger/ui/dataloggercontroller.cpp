@@ -221,7 +221,7 @@ int DataLoggerController::takeImage(const QByteArray& image, int lastAddress, co
         // in the working copy, whose bytes stand for it.
         std::optional<GraphWindow::SourceFile> source;
         if (!openedFile.isEmpty()) {
-            source = sourceOf(openedFile, image);
+            source = sourceOf(QFileInfo(openedFile).absoluteFilePath(), image);
         } else if (const std::optional<QByteArray> copy = readInputFile(workingCopyFile(), kAnySize)) {
             source = sourceOf(workingCopyFile(), *copy);
             source->description =
