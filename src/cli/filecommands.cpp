@@ -41,7 +41,7 @@ int cmdDecode(Context& ctx, const Arguments& a)
     const int last = lastAddressOf(image);
     const DecodeResult d = decodeMemoryImage(image, last);
     ctx.out << decodeJson(d, last, samples) << "\n";
-    // Damaged sets (33 to 35) are printed as far as they were read, and the decode fails.
+    // Damaged sets (33 to 37) are printed as far as they were read, and the decode fails.
     if (!d.problems.empty())
         ctx.err << file << ": " << decodeProblemsText(d) << "\n";
     return d.code == DecodeCode::Ok ? 0 : 1;
@@ -89,6 +89,18 @@ static bool loadDataSet(const QString& file, int n, DecodeResult& d, QString& er
                     .arg(n)
                     .arg(p != d.problems.end() ? p->what : QStringLiteral("unreadable start date and time"))
                     .arg(DecodeCode::StartUnreadable);
+        return false;
+    }
+    // Nor without an interval: no time is made up for them.
+    if (!d.store->info(n - 1).intervalReadable()) {
+        const auto p = std::find_if(d.problems.begin(), d.problems.end(), [n](const DecodeProblem& q) {
+            return q.set == n && (q.code == DecodeCode::IntervalZero || q.code == DecodeCode::IntervalTooLong);
+        });
+        error = QStringLiteral("%1: data set %2 has no recording interval: %3 (decode code %4)")
+                    .arg(file)
+                    .arg(n)
+                    .arg(p != d.problems.end() ? p->what : QStringLiteral("its samples cannot be timed"))
+                    .arg(p != d.problems.end() ? p->code : DecodeCode::IntervalZero);
         return false;
     }
     const QString damage = dataSetDamage(d, n);
@@ -390,7 +402,8 @@ QString decodeJson(const DecodeResult& d, int lastAddress, bool samples)
             f << "\"set\":" + QString::number(n + 1)
               << "\"start\":" + (i.startReadable() ? quoted(localTimeText(i.start, "yyyy-MM-ddTHH:mm:ss"))
                                                   : QStringLiteral("null"))
-              << "\"interval\":" + QString::number(i.interval) << "\"count\":" + QString::number(i.count)
+              << "\"interval\":" + (i.intervalReadable() ? QString::number(i.interval) : QStringLiteral("null"))
+              << "\"count\":" + QString::number(i.count)
               << "\"mode\":" + QString::number(i.mode)
               << "\"weighting\":" + quoted((i.mode & ModeAWeighting) ? "dBA" : "dBC")
               << "\"time_weighting\":" + quoted((i.mode & ModeFast) ? "FAST" : "SLOW")

@@ -77,7 +77,7 @@ QStringList dataSetRow(const DecodeResult& result, int n)
     return {QString::number(n + 1),
             date,
             time,
-            intervalText(set.interval),
+            set.intervalReadable() ? intervalText(set.interval) : QStringLiteral("--:--"),
             QString::number(set.count),
             (mode & ModeAWeighting) ? QStringLiteral("dBA") : QStringLiteral("dBC"),
             (mode & ModeFast) ? QStringLiteral("FAST") : QStringLiteral("SLOW"),

@@ -22,7 +22,10 @@ struct DataSet {
     // sample times count from there (the time since its first sample); it has no date until a
     // new start is given (setStartTime).
     bool startUnreadable = false;
-    std::int32_t interval = 0; // seconds, 0 to 60
+    // Seconds, 1 to 60; 0 when the header's is none the meter records at (0, or above 60 s:
+    // codes 36, 37). Such a set's samples have no times: they all carry its start, and it is
+    // neither drawn nor exported nor reported.
+    std::int32_t interval = 0;
     std::int32_t count = 0;
     std::uint8_t mode = 0;
     std::int32_t headerOffset = 0;
@@ -33,6 +36,7 @@ struct DataSet {
     WaveFileName wave;          // as the header holds it
 
     bool startReadable() const { return !startUnreadable; }
+    bool intervalReadable() const { return interval > 0; }
 };
 using DataSetInfo = DataSet;
 
@@ -63,8 +67,8 @@ struct DataSetStore {
     void setStartTime(int n, double start);
 };
 
-// What the decode produced. `store` is set when the store is to be replaced (codes 0, 33, 34,
-// 35); with 31 and 32 it is empty and the caller keeps what it had.
+// What the decode produced. `store` is set when the store is to be replaced (codes 0 and 33 to
+// 37); with 31 and 32 it is empty and the caller keeps what it had.
 struct DecodeResult {
     int code = DecodeCode::Ok;
     std::vector<DecodeProblem> problems; // in memory order, every problem of every set
@@ -72,13 +76,13 @@ struct DecodeResult {
 };
 
 // Row n of the data set table, nine texts: number, start date (short format), start time
-// "hh:mm:ss", interval "mm:ss", count, "dBA"/"dBC", "FAST"/"SLOW", range, wave file name
+// "hh:mm:ss", interval "mm:ss" ("--:--" when it is none), count, "dBA"/"dBC", "FAST"/"SLOW", range, wave file name
 // (empty when it begins with two zeros).
 QStringList dataSetRow(const DecodeResult& result, int n);
 // The wave column's text for set n.
 QString waveText(const DecodeResult& result, int n);
 
-// The sets a damaged decode (33 to 35) concerns and why, for a message:
+// The sets a damaged decode (33 to 37) concerns and why, for a message:
 // "decode code 35: data set 2: unreadable start date and time (header bytes ...)", one line a
 // problem, the first line naming the code and the sets. Empty when there is no problem. With
 // maxProblems >= 0, at most that many problem lines, then "... and N more".

@@ -96,14 +96,14 @@ std::vector<QString> checkTransferredImage(const MemoryImage& image, int lastAdd
     auto byteAt = [&](std::int64_t p) { return p >= 0 && p < size ? bytes[p] : 0; };
     // Sets whose markers are out of place or that run past the last address keep the decode's
     // codes (33, 34): where their header and samples lie is not known.
-    auto damaged = [&](int n) {
-        return std::any_of(d.problems.begin(), d.problems.end(), [n](const DecodeProblem& p) {
-            return p.set == n + 1 && p.code != DecodeCode::StartUnreadable;
-        });
+    const auto misplaced = [](const DecodeProblem& p) {
+        return p.code == DecodeCode::MarkerMisplaced || p.code == DecodeCode::BeyondLastAddress;
     };
-    const bool anyDamaged = std::any_of(d.problems.begin(), d.problems.end(), [](const DecodeProblem& p) {
-        return p.code != DecodeCode::StartUnreadable;
-    });
+    auto damaged = [&](int n) {
+        return std::any_of(d.problems.begin(), d.problems.end(),
+                           [n, &misplaced](const DecodeProblem& p) { return p.set == n + 1 && misplaced(p); });
+    };
+    const bool anyDamaged = std::any_of(d.problems.begin(), d.problems.end(), misplaced);
 
     if (lastAddress >= kMaxMemoryBytes)
         problems.push_back(QStringLiteral("last address %1 lies beyond the %2-byte memory").arg(lastAddress).arg(kMaxMemoryBytes));
@@ -129,7 +129,11 @@ std::vector<QString> checkTransferredImage(const MemoryImage& image, int lastAdd
                 break;
             }
         }
-        const std::int32_t count = store.info(n).count;
+        // A quick record's samples are whatever the memory held when it was prepared (the
+        // bytes of earlier sets, their markers included): a level out of range there is an
+        // empty sample, as the decode reads it, not a sign of garbling.
+        const bool quickRecord = byteAt(H + SetField::Tag) == kQuickRecordTag;
+        const std::int32_t count = quickRecord ? 0 : store.info(n).count;
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int64_t p = H + 24 + 2 * static_cast<std::int64_t>(k);
             const int tenths = (byteAt(p) & 0x0F) * 256 + byteAt(p + 1);

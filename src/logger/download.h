@@ -29,8 +29,9 @@ inline constexpr int EndWriteFailed = Codes::DownloadEnd.writeFailed;      // 12
 inline constexpr int FirstHalfFailed = Codes::DownloadOther126; // a block failure while less had arrived than remained
 // The whole memory arrived, but it holds what the meter cannot have written: a count that does
 // not lead to its set's end marker, data sets that end before the last address, a last address
-// beyond the memory, an interval above 60 s, a level above 140.0 dB, a wave name that is no
-// text. Bytes garbled on the way; nothing of the transfer is used.
+// beyond the memory, an interval above 60 s, a level above 140.0 dB in a set the meter logged
+// (a quick record's samples were never written: any level may stand there), a wave name that is
+// no text. Bytes garbled on the way; nothing of the transfer is used.
 inline constexpr int Garbled = Codes::DownloadOther122;
 // Not a code of the meter's: the user stopped the transfer ('q' was sent).
 inline constexpr int Cancelled = -1;
@@ -70,7 +71,8 @@ DownloadResult downloadMemory(MeterLink& link, const DownloadProgress& progress 
 // What a whole transfer shows that no meter writes: the checks behind Garbled, on the image and
 // its last address as they arrived. Empty when everything holds, and when the image announces
 // no data set or more than 4000 (the decode reports those). Damage the decode reports itself
-// (markers, sets beyond the last address, unreadable dates: codes 33 to 35) is left to it.
+// (markers, sets beyond the last address, unreadable dates, intervals of 0 s: codes 33 to 37)
+// is left to it.
 std::vector<QString> checkTransferredImage(const MemoryImage& image, int lastAddress);
 // The problems of a Garbled download as lines for a message; empty for any other result. With
 // maxProblems >= 0, at most that many, then "... and N more".

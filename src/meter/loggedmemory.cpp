@@ -230,8 +230,17 @@ LoggedMemory decodeLoggedMemory(const MemoryImage& image, int lastAddress)
         if (!set.startReadable())
             raise(DecodeCode::StartUnreadable,
                   QStringLiteral("unreadable start date and time (header bytes %1)").arg(dateBytesText(b, H)));
+        // An interval the meter cannot record at leaves the samples without times: none is
+        // made up for them. (A header beyond the image has none either; its set has code 34.)
         const int interval = b.value(H + SetField::Interval);
-        set.interval = interval > kMaxIntervalSeconds ? 2 : interval;
+        const bool intervalInImage = b.has(H + SetField::Interval);
+        if (intervalInImage && interval == 0)
+            raise(DecodeCode::IntervalZero, QStringLiteral("recording interval 0 s: its samples cannot be timed"));
+        else if (intervalInImage && interval > kMaxIntervalSeconds)
+            raise(DecodeCode::IntervalTooLong, QStringLiteral("recording interval %1 s, above %2 s: its samples cannot be timed")
+                                                   .arg(interval)
+                                                   .arg(kMaxIntervalSeconds));
+        set.interval = interval <= kMaxIntervalSeconds ? interval : 0;
         set.wave = readWave(b, H);
         result.sets.push_back(set);
         H = E + 1;

@@ -55,6 +55,11 @@ inline constexpr int Wave = 15;           // 8 single-byte characters
 inline constexpr int Samples = 24;        // two bytes per sample, then the end marker 5A A5
 } // namespace SetField
 
+// The byte QUICK REC writes at a header's offset 2 (SetField::Tag), where the meter's own
+// recordings hold 0: such a set was prepared by the service command, and its samples were never
+// written by it, so they hold whatever the memory held before (a level of any value).
+inline constexpr std::uint8_t kQuickRecordTag = 20;
+
 inline constexpr std::uint8_t kStartMarker[2] = {0xA5, 0x5A};
 inline constexpr std::uint8_t kEndMarker[2] = {0x5A, 0xA5};
 // The bytes of a header before its samples.
@@ -68,7 +73,7 @@ inline constexpr int BytesPerSample = 2;
 inline constexpr int kFirstHeaderOffset = MemoryAddress::FirstSet;
 // The most data sets an image may announce.
 inline constexpr int kMaxDataSets = 4000;
-// The longest recording interval, in seconds (a larger header byte is read as 2).
+// The longest recording interval, in seconds (a header byte above it, or 0, times nothing).
 inline constexpr int kMaxIntervalSeconds = 60;
 // The highest level a sample can hold, in tenths of a dB (a higher one is read as 0.0).
 inline constexpr int kHighestLevelTenths = 1400;
@@ -135,22 +140,24 @@ inline constexpr int TooManyDataSets = 32;   // more than 4000 announced
 inline constexpr int MarkerMisplaced = 33;   // a start or end marker is not where expected
 inline constexpr int BeyondLastAddress = 34; // a set ends beyond the last address, the memory or the image
 inline constexpr int StartUnreadable = 35;   // a set's start date or time cannot be read
+inline constexpr int IntervalZero = 36;      // a set's recording interval is 0 s: its samples have no times
+inline constexpr int IntervalTooLong = 37;   // a set's recording interval is above 60 s: no times either
 } // namespace DecodeCode
 
-// Whether a decode code says that data sets were read but some are damaged (33 to 35).
+// Whether a decode code says that data sets were read but some are damaged (33 to 37).
 inline bool isDamagedDecode(int code)
 {
-    return code >= DecodeCode::MarkerMisplaced && code <= DecodeCode::StartUnreadable;
+    return code >= DecodeCode::MarkerMisplaced && code <= DecodeCode::IntervalTooLong;
 }
 
-// Whether a decode that ended with this code replaced the data sets (0 and 33 to 35; 31 and
+// Whether a decode that ended with this code replaced the data sets (0 and 33 to 37; 31 and
 // 32 leave what was there).
 inline bool replacesDataSets(int code)
 {
     return code == DecodeCode::Ok || isDamagedDecode(code);
 }
 
-// One damaged data set found by the decode: its number (from 1), the code it raised (33 to 35)
+// One damaged data set found by the decode: its number (from 1), the code it raised (33 to 37)
 // and what is wrong, e.g. "unreadable start date and time (header bytes 26 02 31 08 15 00)".
 struct DecodeProblem {
     int set = 0;
@@ -170,7 +177,7 @@ struct SetRecord {
     std::int32_t headerOffset = 0;
     std::int32_t endOffset = 0;        // the A5 of its end marker, as found
     std::int32_t count = 0;            // samples, cut to those in the image
-    std::int32_t interval = 0;         // seconds, 0 to 60
+    std::int32_t interval = 0;         // seconds, 1 to 60; 0 when the header's cannot be (code 36, 37)
     std::uint8_t mode = 0;
     // The BCD start; both invalid when it cannot be read.
     QDate startDate;
@@ -178,10 +185,11 @@ struct SetRecord {
     WaveFileName wave;
 
     bool startReadable() const { return startDate.isValid(); }
+    bool intervalReadable() const { return interval > 0; }
 };
 
-// What the decoder found: the code (0, 31 to 35), the problems in memory order, and with codes
-// 0 and 33 to 35 one record per announced set.
+// What the decoder found: the code (0, 31 to 37), the problems in memory order, and with codes
+// 0 and 33 to 37 one record per announced set.
 struct LoggedMemory {
     int code = DecodeCode::Ok;
     std::vector<DecodeProblem> problems;
@@ -196,7 +204,9 @@ int dataSetCountOf(const MemoryImage& image);
 // Decodes the image's layout. Never reads outside it, whatever its bytes say: a set running past
 // the image's end gets code 34 and only the samples that are in the image. A last address beyond
 // the 256 KiB memory counts as the memory's last byte. A set whose six BCD date and time bytes do
-// not all read as digits, or do not make a valid date and time, has no start (code 35).
+// not all read as digits, or do not make a valid date and time, has no start (code 35). A set
+// whose interval byte is 0 (code 36) or above 60 (code 37) has no interval: nothing times its
+// samples.
 LoggedMemory decodeLoggedMemory(const MemoryImage& image, int lastAddress);
 
 } // namespace quedral

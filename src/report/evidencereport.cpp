@@ -26,7 +26,8 @@ ReportMeterInfo reportMeterInfoOf(const DataSet& set, int number)
     info.weighting = (set.mode & ModeAWeighting) ? QStringLiteral("dBA") : QStringLiteral("dBC");
     info.response = (set.mode & ModeFast) ? QStringLiteral("FAST") : QStringLiteral("SLOW");
     info.range = rangeTextOfMode(set.mode) + QStringLiteral(" dB");
-    info.interval = set.interval;
+    if (set.intervalReadable())
+        info.interval = set.interval;
     if (set.startReadable())
         info.start = set.start;
     return info;
@@ -45,6 +46,8 @@ void setReportSamples(ReportInput& input, const LevelSeries& series)
 
 std::optional<SourceDigest> digestOf(const ReportSource& source, QString* error)
 {
+    if (source.asRead)
+        return source.asRead;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     SourceDigest digest;
     if (!source.bytes.isEmpty() || source.path.isEmpty()) {
@@ -254,6 +257,17 @@ void chartSection(ReportPages& pages, const ReportInput& in, const Figures& f)
     pages.paragraph(legend, 8);
 }
 
+// What the size and SHA-256 are of, and how the changes listed stand to them.
+QString hashStatement(const ReportSource& source)
+{
+    if (!source.asRead && (!source.bytes.isEmpty() || source.path.isEmpty()))
+        return QStringLiteral("Size and SHA-256 are of these bytes as the report was made; they hold every change.");
+    QString text = QStringLiteral("Size and SHA-256 are of the data file as it was read");
+    if (source.changes.isEmpty())
+        return text + QStringLiteral("; the data were not changed since.");
+    return text + QStringLiteral("; the changes listed were made after, on top of those bytes, and are not in them.");
+}
+
 void writeReportPages(QPdfWriter& writer, const ReportInput& in, const SourceDigest& digest)
 {
     const QString version = in.version.isEmpty() ? QStringLiteral(QUEDRAL_VERSION) : in.version;
@@ -273,8 +287,11 @@ void writeReportPages(QPdfWriter& writer, const ReportInput& in, const SourceDig
                  {QStringLiteral("Program"), QStringLiteral("Quedral %1").arg(version)},
                  {QStringLiteral("Data file"), name},
                  {QStringLiteral("Size"), reportCountText(digest.size) + QStringLiteral(" bytes")},
-                 {QStringLiteral("SHA-256"), digest.sha256, true}},
+                 {QStringLiteral("SHA-256"), digest.sha256, true},
+                 {QStringLiteral("Changes since read"),
+                  in.source.changes.isEmpty() ? QStringLiteral("none") : in.source.changes.join(QStringLiteral("; "))}},
                 kLabelWidth);
+    pages.paragraph(hashStatement(in.source), 8);
     meterSection(pages, in);
     // The figures first, on the first page with what they are of; the picture after them.
     statisticsSection(pages, in, figures);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -31,12 +32,22 @@ struct ReportMeterInfo {
 // Data set `number` (from 1) of a collection: its mode, interval and start.
 ReportMeterInfo reportMeterInfoOf(const DataSet& set, int number);
 
+// The SHA-256 of a source, in lower-case hex, and its number of bytes.
+struct SourceDigest {
+    QString sha256;
+    std::int64_t size = 0;
+};
+
 // Where the data came from: the name shown and either the bytes themselves or the file that
-// holds them (read when the report is written).
+// holds them (read when the report is written), or the digest of that file's bytes as they were
+// read for the data, with the changes made to the data since (one line each, e.g. "data set 1:
+// start changed from 2026-06-01 07:00:00 to 2026-01-02 10:20:30", "1 annotation added").
 struct ReportSource {
     QString name;
     QByteArray bytes;
     QString path;
+    std::optional<SourceDigest> asRead;
+    QStringList changes;
 };
 
 struct ReportEventCriteria {
@@ -69,12 +80,9 @@ void setReportSamples(ReportInput& input, const ChartModel& chart);
 // The samples of a series (a graph window's, as its noise statistics count them).
 void setReportSamples(ReportInput& input, const LevelSeries& series);
 
-// The SHA-256 of the source, in lower-case hex, and the number of bytes; the bytes given or
-// else the file read. nullopt with the reason when the file cannot be read.
-struct SourceDigest {
-    QString sha256;
-    std::int64_t size = 0;
-};
+// The SHA-256 of the source and its number of bytes: the digest as read when there is one, else
+// of the bytes given or else of the file read now. nullopt with the reason when the file cannot
+// be read.
 std::optional<SourceDigest> digestOf(const ReportSource& source, QString* error);
 
 // Writes the report as a PDF (A4 pages) to path. Empty on success; otherwise the reason, and

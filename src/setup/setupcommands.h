@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "meter/frames.h"
+#include "meter/loggedmemory.h"
 
 namespace quedral {
 
@@ -146,9 +147,6 @@ ByteReadResult readSettingByte(MeterLink& link, SetupBuffers& buffers, int addre
 QString serviceErrorMessage(int code);
 
 // --- Quick recording ------------------------------------------------------------------------
-
-// The byte a quick recording writes at a header's offset 2 (the decode does not read it).
-inline constexpr int kQuickRecordTag = 20;
 
 // The bytes a quick recording of n samples at `interval` seconds writes, in the order written:
 // the set count and last address, then the header of one data set at 256 up to its count (the

@@ -2,6 +2,7 @@
 // the file job's worker, and "Output Tabular to graph" (a list window's rows as a new graph).
 #include "shell/filecommands.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -49,6 +50,11 @@ bool FileCommands::openGraphFile(const QString& fileName)
     auto* w = new GraphWindow(m_links.graphs, GraphKind::File);
     w->setCaption(fileName);
     w->chart().setModel(std::move(loaded));
+    // The file as read now, for the report's SHA-256: it may change once it is open.
+    if (const std::optional<QByteArray> bytes = readInputFile(fileName, kAnySize))
+        w->setSourceFile(GraphWindow::SourceFile{
+            QFileInfo(fileName).absoluteFilePath(), {},
+            QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex()), bytes->size()});
     m_links.windows.showAtTop(w, 40);
     w->updateGraphStatistics();
     w->refreshChart();

@@ -2,6 +2,7 @@
 // window's samples and the noise statistics' event settings, written as a PDF on the worker.
 #include "shell/filecommands.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -33,9 +34,10 @@ QImage chartPicture(GraphWindow& window)
     return window.chart().plot()->toPixmap(1000, 500, 1.6).toImage();
 }
 
-// What the report shows of a graph window; the source is the file its data came from: the
-// collection downloaded or opened (its working copy), the graph file it was opened from, or
-// else the graph as it would be saved.
+// What the report shows of a graph window; the source is the file its data were read from, as
+// the window keeps it (never its caption): the collection file opened, the working copy of a
+// download, the graph file opened, with the changes made since; or else the graph as it would be
+// saved.
 ReportInput reportInputOf(GraphWindow& window, const DataLoggerController& logger, const QString& serial)
 {
     ReportInput in;
@@ -54,17 +56,21 @@ ReportInput reportInputOf(GraphWindow& window, const DataLoggerController& logge
         info.serialNumber = serial;
         in.meter = info;
         in.interval = info.interval;
-        in.source = ReportSource{QStringLiteral("the downloaded collection (%1)").arg(QFileInfo(workingCopyFile()).fileName()),
-                                 {}, workingCopyFile()};
-        return in;
+    } else if (!serial.isEmpty()) {
+        in.meter = ReportMeterInfo{.serialNumber = serial};
     }
-    if (FileCommands::isGraphFile(window.caption()) && QFileInfo::exists(window.caption()))
-        in.source = ReportSource{QFileInfo(window.caption()).fileName(), {}, window.caption()};
-    else
+    if (const std::optional<GraphWindow::SourceFile>& file = window.sourceFile()) {
+        in.source.name = file->description.isEmpty() ? QDir::toNativeSeparators(file->path) : file->description;
+        in.source.path = file->path;
+        in.source.asRead = SourceDigest{file->sha256, file->size};
+        in.source.changes = window.changesSinceRead();
+        // A graph file's window is the file: it is named by the path it was read from.
+        if (window.kind() == GraphKind::File)
+            in.caption = QFileInfo(file->path).fileName();
+    } else {
         in.source = ReportSource{QStringLiteral("the graph as it would be saved (not saved to a file)"),
                                  window.model().serialize(), {}};
-    if (!serial.isEmpty())
-        in.meter = ReportMeterInfo{.serialNumber = serial};
+    }
     return in;
 }
 

@@ -1171,6 +1171,39 @@ TEST_F(CliTest, ExportAndLeqRefuseASetWhoseStartCannotBeRead)
     EXPECT_EQ(leq.status, 0) << leq.err.toStdString();
 }
 
+// A set whose interval byte is 0 or above 60 has no times: every command that would time its
+// samples refuses it with the decode's message, and `decode` shows no interval.
+TEST_F(CliTest, CommandsRefuseASetWithoutARecordingInterval)
+{
+    const struct {
+        int byte;
+        const char* problem;
+    } cases[] = {{0, "data set 2 has no recording interval: recording interval 0 s: its samples cannot be timed (decode code 36)"},
+                 {255, "data set 2 has no recording interval: recording interval 255 s, above 60 s: its samples cannot be timed (decode code 37)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byte);
+        QByteArray image = threeSets();
+        image[kSecondHeader + 10] = char(c.byte);
+        const QString rec = writeBytes(dataDir.file("interval.rec"), image);
+        const QString out = dataDir.file("set2.txt");
+        for (const QStringList& args : {QStringList{"export", rec, "--set", "2", "-o", out},
+                                        QStringList{"leq", rec, "--set", "2"}, QStringList{"stats", rec, "--set", "2"}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const Result r = run(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(rec + ": " + c.problem)) << r.err.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(out));
+        const Result d = run({"decode", rec});
+        EXPECT_EQ(d.status, 1);
+        const QJsonArray sets = QJsonDocument::fromJson(d.out.toUtf8()).object()["sets"].toArray();
+        ASSERT_EQ(sets.size(), 3);
+        EXPECT_TRUE(sets[1].toObject()["interval"].isNull()) << d.out.toStdString();
+        EXPECT_EQ(sets[2].toObject()["interval"].toInt(), 1);
+    }
+}
+
 TEST_F(CliTest, AGarbledDownloadFailsWith122AndWritesNothing)
 {
     for (const char* fault : {"wrong-byte=10", "wrong-byte=2", "wrong-byte=17"}) {

@@ -20,6 +20,7 @@
 #include "graph/graphformat.h"
 #include "graph/ui/graphunit.h"
 #include "graph/ui/annotationtextdialog.h"
+#include "graph/ui/annotationtools.h"
 #include "graph/ui/eraseannotationsdialog.h"
 #include "base/clock.h"
 #include "base/datetime.h"
@@ -449,4 +450,31 @@ TEST_F(AnnotationTest, TemplateIsKeptOnlyForAcceptedChangesAndYes)
     w.customiseChart();
     EXPECT_EQ(prompter.messages,
               QStringList{"Cannot create " + QDir::toNativeSeparators(dataDir.file("template/")) + " directory."});
+}
+
+// What the evidence report lists of a chart's annotations since its data were read: the crosses
+// and texts added, removed (erased, or moved out of sight) and changed; the data point label is
+// no annotation of the user's.
+TEST(AnnotationChanges, CountTheCrossesAndTextsPlacedSinceRead)
+{
+    const GraphAnnotation cross{10.0, 60.0, {}, sgAnnotCross};
+    const GraphAnnotation text{11.0, 70.0, QStringLiteral("lorry"), sgAnnotTextOnly};
+    const std::map<int, GraphAnnotation> read{{5, cross}, {6, text}};
+    const struct {
+        const char* name;
+        std::map<int, GraphAnnotation> now;
+        QStringList changes;
+    } cases[] = {
+        {"as read", read, {}},
+        {"one added", {{5, cross}, {6, text}, {7, cross}}, {"1 annotation added"}},
+        {"two added, one erased",
+         {{5, cross}, {6, GraphAnnotation{11.0, 70.0, {}, sgAnnotTextOnly}}, {7, cross}, {8, text}},
+         {"2 annotations added", "1 annotation removed"}},
+        {"moved out of sight", {{5, GraphAnnotation{0.0, 0.0, {}, sgAnnotCross}}, {6, text}}, {"1 annotation removed"}},
+        {"text changed", {{5, cross}, {6, GraphAnnotation{11.0, 70.0, QStringLiteral("bus"), sgAnnotTextOnly}}},
+         {"1 annotation changed"}},
+        {"a data point labelled", {{2, cross}, {5, cross}, {6, text}}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(annotationChanges(read, c.now), c.changes) << c.name;
 }

@@ -27,6 +27,7 @@
 #include "logger/ui/dataloggercontroller.h"
 #include "logger/ui/datasetgrid.h"
 #include "meter/simulator/simulatedmemory.h"
+#include "setup/setupcommands.h"
 #include "support/heldtransport.h"
 #include "../shell/mainwindowfixture.h"
 
@@ -514,6 +515,36 @@ TEST_F(DataLoggerWindowTest, DamagedDataSetsAreShownWithAWarning)
     EXPECT_TRUE(main->state().DataLoggerUnsaved);
 }
 
+// A set whose interval byte is 0 is listed with its problem and drawn on no time axis: before,
+// its samples were all drawn at its start.
+TEST_F(DataLoggerWindowTest, ASetWithoutARecordingIntervalIsListedButNotDrawn)
+{
+    const QString file = data.file("interval0.rec");
+    QByteArray image = threeSetImage();
+    image[256 + 30 + 10] = char(0);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+    }
+    prompts.fileNames = {file};
+    logger().openCollectionFile();
+    GraphWindow* w = logger().window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].contains("decode code 36: damaged data sets 2\n"
+                                             "data set 2: recording interval 0 s: its samples cannot be timed (code 36)"))
+        << prompts.messages[0].toStdString();
+    EXPECT_TRUE(prompts.messages[0].contains("is not drawn")) << prompts.messages[0].toStdString();
+    EXPECT_EQ(logger().dataSets()->rowTexts(1).mid(3, 2), QStringList({"--:--", "2"}));
+    logger().dataSets()->clickRow(1);
+    EXPECT_EQ(w->chart().points(), 0);
+    EXPECT_EQ(w->statisticTexts().samplingRate, "none");
+    EXPECT_EQ(w->statisticTexts().dataNo, "2");
+    logger().dataSets()->clickRow(2);
+    EXPECT_EQ(w->chart().points(), 2) << "the sets around it are drawn";
+}
+
 TEST_F(DataLoggerWindowTest, AGarbledDownloadIsAFailureThatSaysWhy)
 {
     poll();
@@ -529,4 +560,29 @@ TEST_F(DataLoggerWindowTest, AGarbledDownloadIsAFailureThatSaysWhy)
     EXPECT_FALSE(QFile::exists(workingCopyFile()));
     poll();
     EXPECT_TRUE(lettersWritten().contains("Q"));
+}
+
+// QUICK REC writes a set's header and end marker, not its samples: they hold what the memory held.
+// Over the default sets, sample 121 of a quick record is set 1's end marker 5A A5 (272.5 dB),
+// further on come the other sets' headers. Such a set loads at every length QUICK REC takes; a
+// level out of range in it is an empty sample.
+TEST_F(DataLoggerWindowTest, AQuickRecordOfAnyLengthLoads)
+{
+    poll();
+    for (const int n : {121, 4000, kMaxQuickRecordSamples}) {
+        SCOPED_TRACE(n);
+        sim->meter().update([](SimulatedMeter::State& s) { s.memory = SimulatedMeter::defaultMemory(); });
+        for (const auto& [address, value] : quickRecordWrites(n, 2, QDateTime(QDate(2026, 12, 1), QTime(10, 0, 0))))
+            sim->meter().writeMemoryByte(address, value);
+        prompts.messages.clear();
+        ASSERT_EQ(load(), 0) << prompts.messages.join('\n').toStdString();
+        EXPECT_TRUE(prompts.messages.isEmpty());
+        ASSERT_EQ(logger().dataSets()->rowCount(), 1);
+        EXPECT_EQ(logger().dataSets()->rowTexts(0).mid(2, 3), QStringList({"10:00:00", "00:02", QString::number(n)}));
+        const DataSetStore& s = logger().store();
+        ASSERT_EQ(s.Levels.size(), size_t(n));
+        EXPECT_EQ(s.Levels[120], 0.0f) << "5A A5: 0x0AA5 tenths, out of range";
+        // The last address is the end marker's A5: 256 + 24 + 2 n + 1; the working copy 257 more.
+        EXPECT_EQ(readFile(workingCopyFile()).size(), 2 * n + 281 + 257);
+    }
 }

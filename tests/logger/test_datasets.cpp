@@ -121,25 +121,64 @@ TEST(decodeMemoryImage, CountsComeFromTheEndMarkerWhenTheHeaderDisagrees)
 TEST(decodeMemoryImage, LevelsIntervalsAndExtremesFollowTheRules)
 {
     const DecodeResult r = decode(encodeMemoryImage({
-        set({199, 200, 1400, 1401, 0xF320 & 0x0FFF}, 61),
-        set({700, 900, 800, 900, 650, 650}, 0),
+        set({199, 200, 1400, 1401, 0xF320 & 0x0FFF}, 2),
+        set({700, 900, 800, 900, 650, 650}, 1),
         set({100, 1500}, 60),
     }));
     ASSERT_EQ(r.code, DecodeCode::Ok);
     const DataSetStore& s = *r.store;
     EXPECT_EQ(std::vector<float>(s.Levels.begin(), s.Levels.begin() + 5),
               (std::vector<float>{0.0f, 20.0f, 140.0f, 0.0f, 80.0f}));
-    EXPECT_EQ(column(s, &DataSet::interval), (std::vector<std::int32_t>{2, 0, 60}));
+    EXPECT_EQ(column(s, &DataSet::interval), (std::vector<std::int32_t>{2, 1, 60}));
     // Equal extremes: the first wins.
     EXPECT_EQ(s.info(1).maxIndex, 1);
     EXPECT_EQ(s.info(1).minIndex, 4);
-    // Interval 0: every sample at the start time.
-    EXPECT_EQ(s.SampleTimes[5], s.SampleTimes[10]);
     // All out of range.
     EXPECT_EQ(s.info(2).maxIndex, 0);
     EXPECT_EQ(s.info(2).minIndex, 0);
     EXPECT_EQ(s.info(2).average, 0.0);
     EXPECT_EQ(dataSetRow(r, 2)[3], "01:00");
+}
+
+// The meter records at 1 to 60 s. An interval byte of 0, or above 60, times nothing: the set
+// is a decode problem with its message (36, 37), has no interval, and no row shows one.
+TEST(decodeMemoryImage, AnIntervalTheMeterCannotRecordAtTimesNothing)
+{
+    const struct {
+        int byte;
+        int code;
+        const char* what; // set 2's problem; empty: none
+        std::int32_t interval;
+        const char* row;
+    } cases[] = {
+        {1, DecodeCode::Ok, "", 1, "00:01"},
+        {60, DecodeCode::Ok, "", 60, "01:00"},
+        {0, 36, "recording interval 0 s: its samples cannot be timed", 0, "--:--"},
+        {61, 37, "recording interval 61 s, above 60 s: its samples cannot be timed", 0, "--:--"},
+        {255, 37, "recording interval 255 s, above 60 s: its samples cannot be timed", 0, "--:--"},
+    };
+    const int H2 = 256 + 24 + 2 * 3 + 2; // set 2's header, after three samples and the end marker
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byte);
+        MemoryImage image = encodeMemoryImage({set({600, 610, 620}, 2), set({700, 710}, 2)});
+        setByte(image, H2 + 10, c.byte);
+        const DecodeResult r = decode(image);
+        EXPECT_EQ(r.code, c.code);
+        ASSERT_TRUE(r.store);
+        EXPECT_EQ(r.store->info(1).interval, c.interval);
+        EXPECT_EQ(r.store->info(1).intervalReadable(), c.interval > 0);
+        EXPECT_EQ(dataSetRow(r, 1)[3], c.row);
+        EXPECT_EQ(dataSetRow(r, 0)[3], "00:02") << "set 1 keeps its interval";
+        if (*c.what == 0) {
+            EXPECT_TRUE(r.problems.empty());
+            continue;
+        }
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].set, 2);
+        EXPECT_EQ(r.problems[0].code, c.code);
+        EXPECT_EQ(r.problems[0].what, c.what);
+        EXPECT_TRUE(isDamagedDecode(r.code));
+    }
 }
 
 TEST(decodeMemoryImage, UpperNibbleOfTheFirstSampleByteIsIgnored)

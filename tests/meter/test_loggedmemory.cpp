@@ -47,7 +47,7 @@ TEST(LoggedMemory, WhatTheEncoderWritesTheDecoderReadsBack)
     const std::vector<Case> cases{
         {"no sets", {}},
         {"one set", {set({650, 700, 660}, 2, 0x0B, "REC00001")}},
-        {"odd counts", {set(ramp(1), 60, 0x04), set(ramp(7), 0, 0x02, "WAV00012"), set(ramp(333), 5)}},
+        {"odd counts", {set(ramp(1), 60, 0x04), set(ramp(7), 1, 0x02, "WAV00012"), set(ramp(333), 5)}},
         {"empty set between others", {set(ramp(3)), set({}), set(ramp(2))}},
         {"unreadable start", {set(ramp(4)), set(ramp(5), 2, 0x0E, "WAV00001"), set(ramp(1))}, 1},
         {"full memory", fullMemoryLoggedSets()},

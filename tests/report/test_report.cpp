@@ -74,6 +74,8 @@ TEST(ReportMeterInfo, FromADataSetHeader)
     EXPECT_EQ(info.response, "SLOW");
     EXPECT_EQ(info.range, "30-90 dB");
     EXPECT_FALSE(info.start.has_value()) << "an unreadable start is not shown as 1899";
+    set.interval = 0; // none the meter records at (decode codes 36, 37)
+    EXPECT_FALSE(reportMeterInfoOf(set, 1).interval.has_value()) << "no \"Interval 0 s\"";
 }
 
 TEST(ReportSamples, AreAChartsFirstSubset)

@@ -33,8 +33,12 @@
 #include "chart/chartmodel.h"
 #include "graph/chartsetup.h"
 #include "chart/ui/chartwidget.h"
+#include "graph/ui/datetimedialog.h"
 #include "graph/ui/graphwindow.h"
 #include "graph/ui/listwindow.h"
+#include "logger/ui/datasetgrid.h"
+#include <QDateEdit>
+#include <QTimeEdit>
 #include "leq/leqrunner.h"
 #include "leq/ui/leqwindow.h"
 #include "logger/ui/dataloggercontroller.h"
@@ -588,12 +592,11 @@ TEST_F(FileCommandsTest, AReportOfAnOpenedGraphFileHasThatFileAsItsSource)
 {
     GraphWindow* source = graphWindow(100, 100);
     main->files().setSerialNumber("SIM-4471-0001");
-    // The source is the graph file, its extension in any case; a file of another name is the
-    // graph as it would be saved.
+    // The source is the graph file opened, whatever its extension.
     const struct {
         const char* name;
         bool named;
-    } cases[] = {{"opened.ghf", true}, {"OPENED2.GHF", true}, {"opened3.dat", false}};
+    } cases[] = {{"opened.ghf", true}, {"OPENED2.GHF", true}, {"opened3.dat", true}};
     for (const auto& c : cases) {
         const QString file = data.file(c.name);
         ASSERT_TRUE(saveChartState(source->model(), file));
@@ -653,6 +656,82 @@ TEST_F(FileCommandsTest, ADamagedDataSetsPanelAndReportSaySo)
 
     main->dataLogger().drawDataSet(0);
     EXPECT_TRUE(label->isHidden());
+}
+
+// The report of a collection the user opened names that file, not the working copy it is kept
+// in; its SHA-256 is of the file as read, and the changes made since (a new start, an
+// annotation) are listed as made on top of it.
+TEST_F(FileCommandsTest, AReportNamesTheCollectionOpenedAndEveryChangeSinceItWasRead)
+{
+    const QByteArray image = encodeMemoryImage(
+        {LoggedSet{QDateTime(QDate(2026, 6, 1), QTime(7, 0, 0)), 1, 0x0F, "00000000", {600, 700, 650}}});
+    const QString site = data.file("site.rec");
+    {
+        QFile f(site);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+    }
+    prompts.fileNames = {site};
+    main->dataLogger().openCollectionFile();
+    GraphWindow* w = main->dataLogger().window();
+    ASSERT_NE(w, nullptr);
+    DateTimeDialog::setRunner([](DateTimeDialog& d) {
+        d.DatePicker->setDate(QDate(2026, 1, 2));
+        d.TimePicker->setTime(QTime(10, 20, 30));
+        return int(QDialog::Accepted);
+    });
+    main->dataLogger().dataSets()->selectRow(0);
+    main->dataLogger().dataSets()->changeDateTime();
+    DateTimeDialog::setRunner({});
+    w->model().setGraphAnnotation(7, GraphAnnotation{w->model().xDataII(0, 1), 70.0, "lorry", sgAnnotTextOnly});
+    main->mdiArea()->setActiveSubWindow(main->frameOf(w));
+    const QString pdf = data.file("site.pdf");
+    prompts.fileNames = {pdf};
+    main->files().exportReport();
+    finishFileJob();
+    const std::optional<QString> text = pdfText(pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: scripts/deps.sh installs it";
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString expected[] = {
+        QDir::toNativeSeparators(site),
+        QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex(),
+        "data set 1: start changed from 2026-06-01 07:00:00 to 2026-01-02 10:20:30; 1 annotation added",
+        "of the data file as it was read; the changes listed were made after, on top of those bytes",
+    };
+    for (const QString& e : expected)
+        EXPECT_TRUE(text->contains(QString(e).remove(space))) << qPrintable(e) << "\n" << qPrintable(*text);
+    EXPECT_FALSE(text->contains("DataSetsTemp")) << qPrintable(*text);
+}
+
+// An opened graph file is named by the path it was opened from, whatever the window's caption
+// says, and hashed as it was read, whatever became of the file since.
+TEST_F(FileCommandsTest, AReportHashesTheGraphFileAsItWasRead)
+{
+    GraphWindow* source = graphWindow(100, 100);
+    const QString file = data.file("opened.ghf");
+    ASSERT_TRUE(saveChartState(source->model(), file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray asRead = f.readAll();
+    f.close();
+    ASSERT_TRUE(main->files().openGraphFile(file));
+    auto* opened = qobject_cast<GraphWindow*>(main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(opened, nullptr);
+    opened->setCaption(data.file("elsewhere.ghf"));
+    source->model().setYData(0, 0, 90.0f);
+    ASSERT_TRUE(saveChartState(source->model(), file)); // the file changes after it was opened
+    const QString pdf = data.file("opened.pdf");
+    prompts.fileNames = {pdf};
+    main->files().exportReport();
+    finishFileJob();
+    const std::optional<QString> text = pdfText(pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: scripts/deps.sh installs it";
+    EXPECT_TRUE(text->contains(QCryptographicHash::hash(asRead, QCryptographicHash::Sha256).toHex())) << qPrintable(*text);
+    EXPECT_TRUE(text->contains("Changessincereadnone")) << qPrintable(*text);
+    EXPECT_TRUE(text->contains("opened.ghf")) << qPrintable(*text);
+    EXPECT_FALSE(text->contains("elsewhere")) << qPrintable(*text);
 }
 
 // A recording still running fills its graph from the left: the report counts the points taken

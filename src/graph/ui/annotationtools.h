@@ -1,14 +1,22 @@
 #pragma once
 // The graph window's annotation tools: the placement tool (normal pointer, cross, text), the
 // crosses and texts a click places, the label of a data hot spot and "Erase Annotation".
+#include <QStringList>
 #include <functional>
+#include <map>
 
 class QWidget;
 
 namespace quedral {
 
 class ChartWidget;
+struct GraphAnnotation;
 struct GraphUnit;
+
+// What became of the crosses and texts placed on a chart between two states of its graph
+// annotations: "1 annotation added", "2 annotations removed", "1 annotation changed" (only
+// the lines that apply). The data point label and annotations moved out of sight do not count.
+QStringList annotationChanges(const std::map<int, GraphAnnotation>& before, const std::map<int, GraphAnnotation>& now);
 
 class AnnotationTools {
 public:

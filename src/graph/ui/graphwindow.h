@@ -7,11 +7,13 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "chart/chartmodel.h"
 #include "stats/statistics.h"
 
 class QAction;
@@ -110,6 +112,26 @@ public:
     void showMaximum(float level, double time);
     void showMinimum(float level, double time);
     void showAverage(double level);
+
+    // ---- Where the data came from (the evidence report states it) ----
+    // The file the window's data were read from, as the user chose it, with the SHA-256 and
+    // size of its bytes as they were read. `description` stands for the path where the user
+    // chose no file (a download: the working copy it was kept in).
+    struct SourceFile {
+        QString path;
+        QString description;
+        QString sha256;
+        qint64 size = 0;
+    };
+    // The data were just read from this file (nullopt: from none that can be named): the
+    // changes since start from here (the chart's annotations now are those it was read with).
+    void setSourceFile(std::optional<SourceFile> file);
+    const std::optional<SourceFile>& sourceFile() const { return m_sourceFile; }
+    // A change made to the data since they were read ("data set 1: start changed from ... to ...").
+    void noteDataChange(const QString& change) { m_dataChanges << change; }
+    // Every change since the data were read: those noted, then the annotations added, removed
+    // or changed.
+    QStringList changesSinceRead() const;
 
     // ---- Side panel ----
     // Puts a panel left of the chart, e.g. the data logger's data sets; the window owns it.
@@ -251,6 +273,9 @@ private:
     // ---- Controls ----
     QHBoxLayout* m_outer = nullptr; // the side panel, then the chart's column
     QPointer<QWidget> m_sidePanel;
+    std::optional<SourceFile> m_sourceFile;
+    QStringList m_dataChanges;
+    std::map<int, GraphAnnotation> m_annotationsAsRead;
     QWidget* tbrGraph = nullptr; // the tool bar: a flow of buttons that wraps onto more rows
     FlowLayout* m_tools = nullptr;
     QMenu* mnuGraph = nullptr;   // the chart's right-click menu

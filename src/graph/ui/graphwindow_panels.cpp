@@ -63,6 +63,19 @@ void GraphWindow::clearPlacedAnnotations()
     m_annotations->clearPlaced();
 }
 
+void GraphWindow::setSourceFile(std::optional<SourceFile> file)
+{
+    m_sourceFile = std::move(file);
+    m_dataChanges.clear();
+    m_annotationsAsRead = model().graphAnnotations();
+}
+
+QStringList GraphWindow::changesSinceRead() const
+{
+    const ChartWidget& chart = *chtGraph;
+    return m_dataChanges + annotationChanges(m_annotationsAsRead, chart.model().graphAnnotations());
+}
+
 void GraphWindow::onZoomedIn()
 {
     actUndoZoom->setEnabled(true);

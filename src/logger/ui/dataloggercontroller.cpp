@@ -2,14 +2,17 @@
 #include "logger/ui/datasetgrid.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimeEdit>
 #include <QFile>
 
 #include "base/clock.h"
 #include "base/datadir.h"
 #include "base/datetime.h"
+#include "base/inputfile.h"
 #include "base/prompter.h"
 #include "files/collectionfile.h"
 #include "widgets/progressdialog.h"
@@ -182,7 +185,15 @@ FollowUp DataLoggerController::downloadDone(const DownloadResult& result)
     return [](MeterSession& session) { recoverAfterFailedDownload(session.link()); };
 }
 
-int DataLoggerController::takeImage(const QByteArray& image, int lastAddress)
+namespace {
+GraphWindow::SourceFile sourceOf(const QString& path, const QByteArray& bytes)
+{
+    return {path, {}, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()),
+            bytes.size()};
+}
+} // namespace
+
+int DataLoggerController::takeImage(const QByteArray& image, int lastAddress, const QString& openedFile)
 {
     DecodeResult decoded = decodeMemoryImage(image, lastAddress);
     if (!decoded.store)
@@ -207,6 +218,17 @@ int DataLoggerController::takeImage(const QByteArray& image, int lastAddress)
     if (w) {
         drawDataSet(0);
         w->resetCursors();
+        // What the data were read from: the file the user opened, as read; a download is kept
+        // in the working copy, whose bytes stand for it.
+        std::optional<GraphWindow::SourceFile> source;
+        if (!openedFile.isEmpty()) {
+            source = sourceOf(QFileInfo(openedFile).absoluteFilePath(), image);
+        } else if (const std::optional<QByteArray> copy = readInputFile(workingCopyFile(), kAnySize)) {
+            source = sourceOf(workingCopyFile(), *copy);
+            source->description =
+                QStringLiteral("the downloaded collection (%1)").arg(QFileInfo(workingCopyFile()).fileName());
+        }
+        w->setSourceFile(source);
     }
     return m_decode.code;
 }
@@ -222,6 +244,12 @@ QString DataLoggerController::damagedDataSetsWarning(int code) const
         if (!s.startReadable(n)) {
             text += QStringLiteral("\nA set whose start is unreadable is drawn from 00:00:00 (the time since its "
                                    "first sample); \"Change Date & Time\" on its row gives it its start.");
+            break;
+        }
+    }
+    for (int n = 0; n < s.size(); ++n) {
+        if (!s.info(n).intervalReadable()) {
+            text += QStringLiteral("\nA set without a recording interval is not drawn: its samples cannot be timed.");
             break;
         }
     }
@@ -259,9 +287,9 @@ void DataLoggerController::drawDataSet(int n)
         w->showRecordingStart(set.start);
     else
         w->showRecordingStart(QStringLiteral("unreadable"));
-    w->showSamplingRate(QString::number(set.interval));
+    w->showSamplingRate(set.intervalReadable() ? QString::number(set.interval) : QStringLiteral("none"));
     w->showDataCount(set.count);
-    if (set.count > 0) {
+    if (set.count > 0 && set.intervalReadable()) {
         w->showMaximum(chart.yData(0, set.maxIndex), chart.xDataII(0, set.maxIndex));
         w->showMinimum(chart.yData(0, set.minIndex), chart.xDataII(0, set.minIndex));
     }
@@ -291,7 +319,10 @@ void DataLoggerController::askDataSetStart(int n)
     dialog.TimePicker->setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     if (DateTimeDialog::runModal(dialog) != QDialog::Accepted)
         return;
+    const auto text = [](double days) { return fromDays(days).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
+    const QString from = store().startReadable(n) ? text(store().info(n).start) : QStringLiteral("unreadable");
     m_decode.store->setStartTime(n, toDays(dialog.DatePicker->date(), dialog.TimePicker->time()));
+    w->noteDataChange(QStringLiteral("data set %1: start changed from %2 to %3").arg(n + 1).arg(from, text(store().info(n).start)));
     // The row's date and time as the table writes them.
     const QStringList row = dataSetRow(m_decode, n);
     if (DataSetGrid* grid = dataSets())
@@ -344,7 +375,7 @@ void DataLoggerController::openCollectionFile()
             QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(file), error));
         return;
     }
-    const int code = takeImage(image, lastAddressOf(image));
+    const int code = takeImage(image, lastAddressOf(image), file);
     if (!replacesDataSets(code))
         return;
     if (const QString warning = damagedDataSetsWarning(code); !warning.isEmpty())

@@ -92,9 +92,10 @@ private:
     // The transfer's outcome; what the meter thread does before the poll runs again.
     std::function<void(MeterSession&)> downloadDone(const DownloadResult& result);
     // Decodes an image, keeps it as the working copy and shows set 0. The decode's code.
-    int takeImage(const QByteArray& image, int lastAddress);
+    // `openedFile` is the collection file the image was read from, empty for a download.
+    int takeImage(const QByteArray& image, int lastAddress, const QString& openedFile = {});
     void closeProgress();
-    // The warning for a decode that ended with 33 to 35 (the store holds its sets): the code,
+    // The warning for a decode that ended with 33 to 37 (the store holds its sets): the code,
     // the damaged sets and why; empty for any other code.
     QString damagedDataSetsWarning(int code) const;
     // The most problem lines a message lists.
