@@ -221,6 +221,12 @@ TEST(GraphText, RowCellsReadAsTheFieldReadersReadThem)
             if (got)
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(*expected)) << l.toStdString();
         }
+        // A minus sign belongs only in front: inside or behind the digits the cell is no level.
+        for (const char* l : {"6-5", "65-", "-6-5", "--65", "6.5-", "65.-3", "65.3-", "- 65"}) {
+            SCOPED_TRACE(l);
+            EXPECT_FALSE(reader.level(QByteArrayView(l)).has_value());
+            EXPECT_FALSE(readLevel(QString::fromUtf8(l), loc).has_value());
+        }
         EXPECT_FALSE(reader.time("not a date", "13:05:07.0"));
         EXPECT_TRUE(reader.time(date.toUtf8(), "13:05:07.0")) << "a good date after a bad one";
     }
