@@ -534,7 +534,10 @@ std::optional<double> readListDateTime(const QString& date, const QString& time,
     const std::optional<QTime> t = readTimeOfDay(time, locale);
     if (!t)
         return std::nullopt;
-    return toDays(*d, *t);
+    const double days = toDays(*d, *t);
+    if (!ChartModel::isPlausibleTime(days))
+        return std::nullopt;
+    return days;
 }
 
 } // namespace quedral

@@ -157,7 +157,8 @@ std::int64_t writeGridText(QIODevice& out, const std::function<QString(int row, 
 QChar gridTextSeparator(const QString& fileName);
 
 // Reads a list row's date and time ("date" + " " + "time", the time with optional
-// milliseconds, blanks around the fields as the CSV writes them); nullopt when unreadable.
+// milliseconds, blanks around the fields as the CSV writes them); nullopt when unreadable or
+// outside the times a chart holds (ChartModel::isPlausibleTime).
 std::optional<double> readListDateTime(const QString& date, const QString& time, const QLocale& locale = QLocale());
 
 } // namespace quedral

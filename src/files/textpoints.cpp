@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "base/datetime.h"
+#include "chart/chartmodel.h"
 #include "files/graphtext.h"
 
 namespace quedral {
@@ -122,10 +123,17 @@ std::optional<double> TextRowReader::time(QByteArrayView date, QByteArrayView ti
     }
     if (!m_date)
         return std::nullopt;
+    // A time no chart holds (the year 26 of "0026") is no time of a row: what the import
+    // writes, the graph file's reader reads back.
+    const auto plausible = [](double t) -> std::optional<double> {
+        if (!ChartModel::isPlausibleTime(t))
+            return std::nullopt;
+        return t;
+    };
     int ms = 0;
     switch (quickTime(trimBlanks(timeOfDay), ms)) {
     case Quick::Read:
-        return m_day + ms / 86400000.0; // as toDays adds the time of day
+        return plausible(m_day + ms / 86400000.0); // as toDays adds the time of day
     case Quick::Invalid:
         return std::nullopt;
     case Quick::NotSimple:
@@ -134,7 +142,7 @@ std::optional<double> TextRowReader::time(QByteArrayView date, QByteArrayView ti
     const std::optional<QTime> t = readTimeOfDay(QString::fromUtf8(timeOfDay), m_locale);
     if (!t)
         return std::nullopt;
-    return toDays(*m_date, *t);
+    return plausible(toDays(*m_date, *t));
 }
 
 std::optional<float> TextRowReader::level(QByteArrayView text) const

@@ -28,7 +28,8 @@ class TextRowReader {
 public:
     explicit TextRowReader(const QLocale& locale = QLocale());
 
-    // The row's date and time as days since 30 Dec 1899; nullopt when either is unreadable.
+    // The row's date and time as days since 30 Dec 1899; nullopt when either is unreadable or
+    // the time is not one a chart holds (ChartModel::isPlausibleTime: the years 100 to 9999).
     std::optional<double> time(QByteArrayView date, QByteArrayView timeOfDay);
     // A level in the locale's number format or with a full stop.
     std::optional<float> level(QByteArrayView text) const;

@@ -858,6 +858,41 @@ TEST_F(CliTest, ImportLeavesOutUnreadableRowsAndSaysSo)
     }
 }
 
+// A row whose year no chart holds (26 or 99, written "0026") is left out of the import like any
+// unreadable row, so that every graph file the import writes is one its readers read; the text
+// readers (leq, stats) take the same rule and name the row.
+TEST_F(CliTest, ImportWritesOnlyTimesItsReadersRead)
+{
+    test::ScopedDefaultLocale user(QLocale(QLocale::English, QLocale::UnitedKingdom)); // dd/MM/yyyy
+    const QByteArray good = "23/11/2026\t09:00:00.0\t60.0\r\n";
+    const QByteArray last = "23/11/2026\t09:00:03.0\t63.0\r\n";
+    for (const char* year : {"0026", "0099"}) {
+        SCOPED_TRACE(year);
+        const QString in = writeBytes(dataDir.file("old.txt"), good + "23/11/" + year + "\t09:00:01.0\t61.0\r\n" + last);
+        const QString out = dataDir.file("old.ghf");
+        QFile::remove(out);
+        const Result r = run({"import", in, "-o", out});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("1 of 3 rows could not be read")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("the first is row 2")) << r.err.toStdString();
+        for (const char* command : {"graph-info", "stats", "leq"}) {
+            const Result back = run({command, out});
+            EXPECT_EQ(back.status, 0) << command << ": " << back.err.toStdString();
+        }
+        const Result exported = run({"export", out, "-o", dataDir.file("back.txt"), "--force"});
+        EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+        const Result leq = run({"leq", in});
+        EXPECT_EQ(leq.status, 1);
+        EXPECT_TRUE(leq.err.contains("old.txt:2:")) << leq.err.toStdString();
+    }
+    // A first row outside the rule is refused as any unreadable first row is; nothing is written.
+    const QString in = writeBytes(dataDir.file("first.txt"), "23/11/0026\t09:00:00.0\t60.0\r\n" + last);
+    const Result r = run({"import", in, "-o", dataDir.file("first.ghf")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("is not a valid date and time")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dataDir.file("first.ghf")));
+}
+
 // What is not a regular file is refused before a byte is read: a link to /dev/zero would never
 // end, a FIFO nobody writes to would never open; a line that never ends is an error at once.
 TEST_F(CliTest, ReadersRefuseWhatIsNotARegularFileAndEndlessLines)
