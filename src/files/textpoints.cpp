@@ -195,8 +195,9 @@ TextPoints readTextPoints(QIODevice& in, QChar separator, const QLocale& locale,
 {
     TextPoints out;
     TextRowReader reader(locale);
-    // A decimal comma in a comma-separated file: each level came in two fields.
-    const bool splitLevels = locale.decimalPoint() == QString(separator);
+    // A level split at a decimal comma in a comma-separated file is refused, never cut.
+    QChar fileSeparator = separator;
+    const bool decimalComma = locale.decimalPoint() == QStringLiteral(",");
     const qint64 size = in.isSequential() ? 0 : in.size() - in.pos();
     if (size > 0) {
         const auto rows = static_cast<std::size_t>(std::min<qint64>(size / 20 + 16, limits.maxRows));
@@ -210,7 +211,6 @@ TextPoints readTextPoints(QIODevice& in, QChar separator, const QLocale& locale,
             report.firstReason = why;
         }
     };
-    QByteArray joined;
     const auto row = [&](const QByteArrayView* fields, int count, std::int64_t line) {
         ++report.rows;
         const QByteArrayView date = fields[0], timeOfDay = count > 1 ? fields[1] : QByteArrayView();
@@ -220,14 +220,16 @@ TextPoints readTextPoints(QIODevice& in, QChar separator, const QLocale& locale,
                            .arg(QString::fromUtf8(date), QString::fromUtf8(timeOfDay)));
             return true;
         }
-        QByteArrayView text = count > 2 ? fields[2] : QByteArrayView();
-        if (splitLevels && count == 3) {
-            skip(line, QStringLiteral("'%1' is a level without its decimals").arg(QString::fromUtf8(text)));
-            return true;
-        }
-        if (splitLevels && count > 3) {
-            joined = text.toByteArray() + ',' + fields[3].toByteArray();
-            text = joined;
+        const QByteArrayView text = count > 2 ? fields[2] : QByteArrayView();
+        if (fileSeparator == QChar(',')) {
+            if (decimalComma && count == 3 && !text.contains(',')) {
+                skip(line, QStringLiteral("'%1' is a level without its decimals").arg(QString::fromUtf8(text)));
+                return true;
+            }
+            if (const QString split = splitLevelProblem(fields, count, 2); !split.isEmpty()) {
+                skip(line, split);
+                return true;
+            }
         }
         const std::optional<float> v = reader.level(text);
         if (!v) {
@@ -238,7 +240,7 @@ TextPoints readTextPoints(QIODevice& in, QChar separator, const QLocale& locale,
         out.levels.push_back(*v);
         return true;
     };
-    out.stop = readImportLines(in, separator, row, keepGoing, limits);
+    out.stop = readImportLines(in, separator, row, keepGoing, limits, &fileSeparator);
     return out;
 }
 

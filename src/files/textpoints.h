@@ -56,8 +56,9 @@ struct TextRowReport {
 
 // The points of a graph text: one per row whose date, time and level read, in the file's order.
 // Levels are kept as written, the chart's null (9999) included; what to make of them is the
-// caller's. A CSV file written with the user's decimal comma splits each level in two fields:
-// they are joined again.
+// caller's. A CSV file is read with its quoting, or as semicolon-separated (readImportLines); a
+// comma-separated row whose level looks split at a decimal comma (splitLevelProblem) is left
+// out with a hint, never read as the whole number.
 struct TextPoints {
     std::vector<double> times; // days since 30 Dec 1899
     std::vector<float> levels; // dB, the first level of each row

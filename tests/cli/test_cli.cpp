@@ -799,12 +799,11 @@ TEST_F(CliTest, ImportGraphsWhatExportWrote)
             ChartModel chart;
             ASSERT_TRUE(loadChartState(chart, dataDir.file("back.ghf")));
             ASSERT_EQ(chart.points(), 4);
-            const bool splitLevels = QString(ext) == "csv" && loc.decimalPoint() == ",";
             const float want[4] = {60.0f, 65.5f, 70.1f, 45.2f};
             for (int i = 0; i < 4; ++i) {
                 EXPECT_NEAR(chart.xDataII(0, i), toDays(kStart.addSecs(i)), 1e-9);
-                // A German CSV splits each level at its decimal comma: column 3 holds the whole part.
-                EXPECT_FLOAT_EQ(chart.yData(0, i), splitLevels ? std::trunc(want[i]) : want[i]);
+                // A German CSV keeps each level whole in quotation marks: no decimal is lost.
+                EXPECT_FLOAT_EQ(chart.yData(0, i), want[i]);
             }
         }
     }
@@ -855,6 +854,49 @@ TEST_F(CliTest, ImportLeavesOutUnreadableRowsAndSaysSo)
         EXPECT_EQ(o["points"].toInt(), c.points);
         EXPECT_LT(o["maximum"].toDouble(), 100.0) << "a made-up point at 9999 dB";
         EXPECT_GT(QDateTime::fromString(o["start_time"].toString(), Qt::ISODate).date().year(), 2000);
+    }
+}
+
+// A decimal comma in a CSV file is never dropped: a level split at it is refused with its line
+// and a hint; quoted levels and semicolon-separated files (as spreadsheets write them where the
+// decimal point is a comma) are read whole.
+TEST_F(CliTest, CsvLevelsKeepTheirDecimals)
+{
+    {
+        test::ScopedDefaultLocale user(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString csv = writeBytes(dataDir.file("split.csv"),
+                                       "11/23/26, 09:00:00.0, 60.0\r\n11/23/26, 09:00:01.0, 65,9\r\n11/23/26, 09:00:02.0, 61.0\r\n");
+        const Result leq = run({"leq", csv});
+        EXPECT_EQ(leq.status, 1);
+        EXPECT_TRUE(leq.err.contains("split.csv:2:") && leq.err.contains("decimal comma")) << leq.err.toStdString();
+        const Result stats = run({"stats", csv});
+        EXPECT_EQ(stats.status, 1);
+        EXPECT_TRUE(stats.err.contains("decimal comma")) << stats.err.toStdString();
+        const Result r = run({"import", csv, "-o", dataDir.file("split.ghf")});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("the first is row 2") && r.err.contains("quotation marks")) << r.err.toStdString();
+        ChartModel chart;
+        ASSERT_TRUE(loadChartState(chart, dataDir.file("split.ghf")));
+        ASSERT_EQ(chart.points(), 2);
+        EXPECT_FLOAT_EQ(chart.yData(0, 1), 61.0f);
+    }
+    test::ScopedDefaultLocale user(test::kDe);
+    const QByteArray semicolons = "23.11.26;09:00:00.0;65,9\r\n23.11.26;09:00:01.0;60,0\r\n";
+    const QByteArray quoted = "23.11.26, 09:00:00.0, \"65,9\"\r\n23.11.26, 09:00:01.0, \"60,0\"\r\n";
+    for (const QByteArray& text : {semicolons, quoted}) {
+        SCOPED_TRACE(text.toStdString());
+        const QString csv = writeBytes(dataDir.file("de.csv"), text);
+        const Result r = run({"import", csv, "-o", dataDir.file("de.ghf"), "--force"});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        ChartModel chart;
+        ASSERT_TRUE(loadChartState(chart, dataDir.file("de.ghf")));
+        ASSERT_EQ(chart.points(), 2);
+        EXPECT_FLOAT_EQ(chart.yData(0, 0), 65.9f);
+        EXPECT_FLOAT_EQ(chart.yData(0, 1), 60.0f);
+        const Result leq = run({"leq", csv});
+        EXPECT_EQ(leq.status, 0) << leq.err.toStdString();
+        EXPECT_EQ(leq.out.trimmed(), "63.9"); // 10·log10((10^6.59 + 10^6.00) / 2) = 63.88
     }
 }
 
