@@ -995,6 +995,56 @@ TEST_F(CliTest, WavCheckListsTheSeriesWithSegmentsAndPresence)
                      "WAV00020.WAV\t3600\t3699\tpresent\n");
 }
 
+// The set's WAV name comes from the file: it is looked up only inside --dir, and printed with
+// its control bytes escaped.
+TEST_F(CliTest, WavCheckLooksOnlyInItsFolderAndPrintsNamesEscaped)
+{
+    const QString card = dataDir.file("a/b");
+    ASSERT_TRUE(QDir().mkpath(card));
+    writeBytes(dataDir.file("x1.WAV"), "RIFF"); // card + "/../../x1.WAV"
+    const struct {
+        QByteArray wave;
+        const char* out;
+        bool warned;
+    } cases[] = {
+        {"../../x1", "../../x1.WAV\t0\t1\tmissing\n", true},
+        {QByteArray("WA\x1b\x07V001", 8), "WA\\x1b\\x07V001.WAV\t0\t1\tmissing\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const QString rec = writeBytes(dataDir.file("named.rec"),
+                                       encodeMemoryImage({LoggedSet{kStart, 1, 0x0F, c.wave, {600, 610}}}));
+        const Result r = run({"wav-check", rec, "--set", "1", "--dir", card});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.contains("not a file name in a folder"), c.warned) << r.err.toStdString();
+    }
+}
+
+// No output follows a link planted with its name: export refuses it, even with --force, and
+// neither makes nor touches what the link points at.
+TEST_F(CliTest, OutputsNeverFollowALink)
+{
+    const QString rec = writeBytes(dataDir.file("one.rec"), encodeMemoryImage({LoggedSet{kStart, 1, 0x0F, "00000000", {600}}}));
+    const QString victim = writeBytes(dataDir.file("victim.txt"), "keep me");
+    const QString nowhere = dataDir.file("made-through-the-link.txt");
+    for (const QString& target : {victim, nowhere}) {
+        for (const char* name : {"out.txt", "out.ghf"}) {
+            SCOPED_TRACE(target.toStdString() + " " + name);
+            const QString link = dataDir.file(name);
+            QFile::remove(link);
+            ASSERT_TRUE(QFile::link(target, link));
+            const Result r = run({"export", rec, "-o", link, "--force"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.err.contains("symbolic link")) << r.err.toStdString();
+            EXPECT_FALSE(QFile::exists(nowhere));
+            QFile v(victim);
+            ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+            EXPECT_EQ(v.readAll(), "keep me");
+        }
+    }
+}
+
 TEST_F(CliTest, WavCheckRefusesSetsWithoutASeries)
 {
     const QString rec = writeBytes(dataDir.file("sets.rec"), encodeMemoryImage(defaultLoggedSets()));
