@@ -172,7 +172,9 @@ TextPoints::Problem TextPoints::wholeFileProblem() const
         break;
     case ImportStop::NoSeparator:
         p = {stop.line, QStringLiteral("expected date, time and level separated by %1")
-                            .arg(stop.separator == QChar('\t') ? QStringLiteral("tabs") : QStringLiteral("commas"))};
+                            .arg(stop.separator == QChar('\t')  ? QStringLiteral("tabs")
+                                 : stop.separator == QChar(';') ? QStringLiteral("semicolons")
+                                                                : QStringLiteral("commas"))};
         break;
     case ImportStop::LongLine:
         p = {stop.line, QStringLiteral("the line is longer than %1 characters, far longer than a graph line")

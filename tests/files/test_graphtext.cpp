@@ -153,6 +153,10 @@ TEST(GraphText, ALevelSplitAtADecimalCommaIsRefused)
         EXPECT_TRUE(p.why.contains("decimal comma") && p.why.contains("quotation marks")) << p.why.toStdString();
         EXPECT_EQ(r.levels, std::vector<float>{60.0f}) << "the split row became a point";
     }
+    // A semicolon file names its separator where a line lacks it.
+    const TextPoints semi = readTextPoints("14.03.24;13:05:07.0;65,3\n14.03.24 13:05:08.0 65,3\n", ',', kDe);
+    EXPECT_EQ(semi.wholeFileProblem().line, 2);
+    EXPECT_TRUE(semi.wholeFileProblem().why.contains("semicolons")) << semi.wholeFileProblem().why.toStdString();
     // Tab-separated files have no such split: a second level that is a whole number stays one.
     const TextPoints tab = readTextPoints("3/14/24\t13:05:07.0\t65\t9\n", '\t', kUs);
     EXPECT_EQ(tab.wholeFileProblem().line, 0);
