@@ -142,8 +142,7 @@ QString symbolicLinkProblem(const QString& fileName)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISLNK(st.st_mode))
-        return QStringLiteral("%1 is a symbolic link; files are never written through a link")
-            .arg(QDir::toNativeSeparators(fileName));
+        return QStringLiteral("it is a symbolic link, and no file is written through a link");
     return {};
 }
 

@@ -34,7 +34,8 @@ bool writeFileWhole(const QString& fileName, const QByteArray& body, QString* er
 bool copyFileWhole(const QString& from, const QString& to, QString* error,
                    ExistingFile existing = ExistingFile::Keep);
 
-// When fileName is a symbolic link: the message that refuses it; else an empty string.
+// When fileName is a symbolic link: the message that refuses it (without the name, which the
+// caller puts in front); else an empty string.
 QString symbolicLinkProblem(const QString& fileName);
 
 // Opens fileName for writing unbuffered, appending (or emptied first with truncate), made when
