@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quedral {
@@ -52,60 +54,81 @@ bool fillAndFlush(QFileDevice& out, const FileFiller& fill, QString* reason)
     return true;
 }
 
-bool replaceWhole(const QString& fileName, const FileFiller& fill, QString* error)
+// Whether anything at all has the name, a link that leads nowhere included.
+bool nameTaken(const QString& fileName)
 {
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(error, out.errorString());
-    // commit() alone would link a file whose buffered bytes never reached the disk: the
-    // buffer is flushed and checked first.
-    QString reason;
-    if (!fillAndFlush(out, fill, &reason)) {
-        out.cancelWriting();
-        return fail(error, reason);
-    }
-    errno = 0;
-    if (!out.commit())
-        return fail(error, systemReason(out, errno));
-    return true;
+    struct stat st {};
+    return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0;
 }
 
-// A file beside the target that nothing else uses: NAME.part, NAME.part2, ...
+// A file beside the target that nothing else uses: NAME.part, NAME.part2, ... Opened as a new
+// file (O_EXCL), which never follows a link of that name.
 bool openPart(const QString& fileName, QFile& part)
 {
     for (int n = 1; n <= 100; ++n) {
         part.setFileName(fileName + (n == 1 ? QStringLiteral(".part") : QStringLiteral(".part%1").arg(n)));
         if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
-        if (!part.exists())
+        if (!nameTaken(part.fileName()))
             return false;
     }
     return false;
 }
 
+// Fills the part file, flushes it to the disk and closes it; the reason when any step fails.
+bool writePart(QFile& part, const FileFiller& fill, QString* reason)
+{
+    bool ok = fillAndFlush(part, fill, reason);
+    if (ok && ::fsync(part.handle()) != 0) {
+        ok = false;
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    part.close();
+    if (ok && part.error() != QFileDevice::NoError) {
+        ok = false;
+        *reason = part.errorString();
+    }
+    return ok;
+}
+
+// The part file takes the target's name. rename() puts it in the name's place: a link that
+// turned up there meanwhile is replaced itself, never written through.
+bool replaceWhole(const QString& fileName, const FileFiller& fill, QString* error)
+{
+    struct stat old {};
+    const bool existed = ::lstat(QFile::encodeName(fileName).constData(), &old) == 0;
+    QFile part;
+    if (!openPart(fileName, part))
+        return fail(error, part.errorString());
+    QString reason;
+    bool ok = writePart(part, fill, &reason);
+    if (ok && existed && S_ISREG(old.st_mode))
+        ::chmod(QFile::encodeName(part.fileName()).constData(), old.st_mode & 07777); // keeps its permissions
+    if (ok && ::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0) {
+        ok = false;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!ok) {
+        QFile::remove(part.fileName());
+        return fail(error, reason);
+    }
+    return true;
+}
+
 bool keepWhole(const QString& fileName, const FileFiller& fill, QString* error)
 {
-    if (QFileInfo::exists(fileName))
+    if (nameTaken(fileName))
         return fail(error, QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(fileName)));
     QFile part;
     if (!openPart(fileName, part))
         return fail(error, part.errorString());
     QString reason;
-    bool ok = fillAndFlush(part, fill, &reason);
-    if (ok && ::fsync(part.handle()) != 0) {
-        ok = false;
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    part.close();
-    if (ok && part.error() != QFileDevice::NoError) {
-        ok = false;
-        reason = part.errorString();
-    }
+    bool ok = writePart(part, fill, &reason);
     // rename() refuses an existing target, so a file that appeared meanwhile is kept too.
     if (ok && !QFile::rename(part.fileName(), fileName)) {
         ok = false;
-        reason = QFileInfo::exists(fileName) ? QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(fileName))
-                                             : part.errorString();
+        reason = nameTaken(fileName) ? QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(fileName))
+                                     : part.errorString();
     }
     if (!ok) {
         QFile::remove(part.fileName());
@@ -115,8 +138,36 @@ bool keepWhole(const QString& fileName, const FileFiller& fill, QString* error)
 }
 } // namespace
 
+QString symbolicLinkProblem(const QString& fileName)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a symbolic link, and no file is written through a link");
+    return {};
+}
+
+bool openForAppending(QFile& file, const QString& fileName, QString* error, bool truncate)
+{
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (truncate ? O_TRUNC : O_APPEND);
+    const int fd = ::open(QFile::encodeName(fileName).constData(), flags, 0666);
+    if (fd < 0) {
+        const int e = errno;
+        const QString link = symbolicLinkProblem(fileName);
+        return fail(error, e == ELOOP && !link.isEmpty() ? link : QString::fromLocal8Bit(std::strerror(e)));
+    }
+    const QIODevice::OpenMode mode = truncate ? QIODevice::WriteOnly | QIODevice::Unbuffered
+                                              : QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(error, file.errorString());
+    }
+    return true;
+}
+
 bool writeFileWhole(const QString& fileName, const FileFiller& fill, QString* error, ExistingFile existing)
 {
+    if (const QString link = symbolicLinkProblem(fileName); !link.isEmpty())
+        return fail(error, link);
     return existing == ExistingFile::Replace ? replaceWhole(fileName, fill, error) : keepWhole(fileName, fill, error);
 }
 

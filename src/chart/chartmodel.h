@@ -206,6 +206,10 @@ public:
     // The largest level (in dB, either sign) a chart's sample may hold; far above anything
     // sound can reach.
     static constexpr double kMaxPlausibleLevel = 1000.0;
+    // The one rule of a time a chart may hold (days since 30 Dec 1899): finite, a date from the
+    // year 100 to 9999. A block holding another is refused, and the readers of text (the
+    // import, leq and stats) leave a row with another out, so what they make is read back.
+    static bool isPlausibleTime(double days);
     // The largest level-axis value or annotation height a chart may hold.
     static constexpr double kMaxPlausiblePosition = 1e6;
 

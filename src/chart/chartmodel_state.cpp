@@ -162,11 +162,16 @@ private:
 // Times are dates from the year 100 to 9999 (0, a point not yet filled, is among them); levels
 // are finite and within kMaxPlausibleLevel dB unless they are the null value; axis ranges and
 // annotation positions are finite and within the same dates or kMaxPlausiblePosition.
+bool ChartModel::isPlausibleTime(double x)
+{
+    constexpr double kFirstDay = -657434.0; // 1 January 100
+    constexpr double kEndDay = 2958466.0;   // the day after 31 December 9999
+    return std::isfinite(x) && x >= kFirstDay && x < kEndDay;
+}
+
 QString ChartModel::implausibleValue(const ChartModel& m)
 {
-    constexpr double kFirstDay = -657434.0;   // 1 January 100
-    constexpr double kEndDay = 2958466.0;     // the day after 31 December 9999
-    const auto time = [](double x) { return std::isfinite(x) && x >= kFirstDay && x < kEndDay; };
+    const auto time = [](double x) { return isPlausibleTime(x); };
     const auto position = [](double y) { return std::isfinite(y) && std::fabs(y) <= kMaxPlausiblePosition; };
     if (!std::isfinite(m.nullDataValueY))
         return QStringLiteral("The chart state holds an impossible null value.");

@@ -99,5 +99,10 @@ QString meterClockText(const MeterReading& r);
 // "missing" in `dir`, tab-separated. The series has at least its first file; nothing for
 // interval 0.
 QString wavCheckText(const QString& waveName, int interval, int count, const QString& dir);
+// Whether name is a plain file name, one that cannot lead out of the folder it is looked up in
+// (no "/" or "\\", not "." or "..", no NUL byte).
+bool isNameInFolder(const QString& name);
+// A name as it is printed: control characters as \xNN, a backslash doubled.
+QString escapedName(const QString& name);
 
 } // namespace quedral::cli

@@ -326,6 +326,9 @@ int cmdWavCheck(Context& ctx, const Arguments& a)
         ctx.err << "data set " << set << " has no recording interval: its WAV segments cannot be reckoned\n";
         return 1;
     }
+    if (!isNameInFolder(wave + ".WAV"))
+        ctx.err << "the data set's WAV name " << escapedName(wave)
+                << " is not a file name in a folder: its files are not looked for\n";
     ctx.out << wavCheckText(wave, interval, d.store->info(n).count, dir);
     return 0;
 }
@@ -445,6 +448,27 @@ QString leqSeriesText(const std::vector<double>& times, const std::vector<float>
     return text;
 }
 
+bool isNameInFolder(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar('/'))
+        && !name.contains(QChar('\\')) && !name.contains(QChar(0));
+}
+
+QString escapedName(const QString& name)
+{
+    QString e;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == '\\')
+            e += QStringLiteral("\\\\");
+        else if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            e += QStringLiteral("\\x%1").arg(static_cast<uint>(u), 2, 16, QChar('0'));
+        else
+            e += c;
+    }
+    return e;
+}
+
 QString wavCheckText(const QString& waveName, int interval, int count, const QString& dir)
 {
     QString text;
@@ -455,11 +479,13 @@ QString wavCheckText(const QString& waveName, int interval, int count, const QSt
         const std::optional<wav::Segment> seg = wav::segmentOf(f, interval, count);
         if (!seg)
             break;
+        // A name that would lead out of the folder is never looked up there.
+        const bool present = isNameInFolder(name) && QFileInfo(QDir(dir).filePath(name)).isFile();
         text += QString("%1\t%2\t%3\t%4\n")
-                    .arg(name)
+                    .arg(escapedName(name))
                     .arg(seg->start)
                     .arg(seg->end)
-                    .arg(QFileInfo(QDir(dir).filePath(name)).isFile() ? "present" : "missing");
+                    .arg(present ? "present" : "missing");
     }
     return text;
 }

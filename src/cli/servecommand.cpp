@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/clock.h"
+#include "base/filewrite.h"
 #include "cli/stopsignals.h"
 #include "meter/meterworker.h"
 #include "mqtt/mqttpublisher.h"
@@ -116,10 +117,11 @@ private:
 std::unique_ptr<QFile> openInflux(Context& ctx, const QString& name)
 {
     auto file = std::make_unique<QFile>(name);
+    QString why;
     const bool ok = name == "-" ? file->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)
-                                : file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+                                : openForAppending(*file, name, &why);
     if (!ok) {
-        ctx.err << "cannot open " << name << ": " << file->errorString() << "\n";
+        ctx.err << "cannot open " << name << ": " << (why.isEmpty() ? file->errorString() : why) << "\n";
         return nullptr;
     }
     return file;

@@ -135,7 +135,90 @@ int splitFields(QByteArrayView line, QByteArrayView separator, QByteArrayView* f
     return count;
 }
 
+// Splits a CSV line (UTF-8) as RFC 4180 reads it, into at most six fields: a field that starts
+// with a quotation mark (blanks before it allowed, as our CSV puts one after a comma) runs to the
+// closing mark, separators inside it are text and a doubled mark stands for one; text after the
+// closing mark up to the separator is kept, and a mark that is never closed takes the rest of
+// the line. The fields' text goes to scratch, reserved first, so the views stay valid.
+int splitQuotedFields(QByteArrayView line, char separator, QByteArrayView* fields, QByteArray& scratch)
+{
+    scratch.clear();
+    scratch.reserve(line.size());
+    int count = 0;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (count < ListTable::kColumns - 1 && i < n) {
+        const qsizetype start = scratch.size();
+        qsizetype j = i;
+        while (j < n && (line[j] == ' ' || line[j] == '\t') && line[j] != separator)
+            ++j;
+        if (j < n && line[j] == '"') {
+            i = j + 1;
+            for (;;) {
+                if (i >= n)
+                    break;
+                if (line[i] == '"') {
+                    if (i + 1 < n && line[i + 1] == '"') {
+                        scratch.append('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                scratch.append(line[i++]);
+            }
+        }
+        while (i < n && line[i] != separator)
+            scratch.append(line[i++]);
+        fields[count++] = QByteArrayView(scratch.constData() + start, scratch.size() - start);
+        if (i >= n)
+            break;
+        ++i; // the separator
+    }
+    return count;
+}
+
+bool isWholeNumber(QByteArrayView t, bool signAllowed)
+{
+    while (!t.isEmpty() && (t.front() == ' ' || t.front() == '\t'))
+        t = t.sliced(1);
+    while (!t.isEmpty() && (t.back() == ' ' || t.back() == '\t'))
+        t.chop(1);
+    if (signAllowed && t.startsWith('-'))
+        t = t.sliced(1);
+    if (t.isEmpty())
+        return false;
+    for (const char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 } // namespace
+
+QChar csvSeparator(QByteArrayView firstLine)
+{
+    bool quoted = false;
+    for (const char c : firstLine) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            return QChar(';');
+    }
+    return QChar(',');
+}
+
+QString splitLevelProblem(const QByteArrayView* fields, int count, int levelField)
+{
+    if (levelField + 1 >= count || !isWholeNumber(fields[levelField], true) || !isWholeNumber(fields[levelField + 1], false))
+        return {};
+    const QString whole = QString::fromUtf8(fields[levelField]).trimmed();
+    const QString decimals = QString::fromUtf8(fields[levelField + 1]).trimmed();
+    return QStringLiteral("'%1' and '%2' look like one level split at a decimal comma; write it in quotation "
+                          "marks (\"%1,%2\") or separate the fields with semicolons")
+        .arg(whole, decimals);
+}
 
 // A line longer than this many bytes has more than kMaxImportLineChars characters in any 8-bit
 // or UTF-8 text (a character takes at most four bytes), with its carriage return.
@@ -176,17 +259,23 @@ QString ImportStop::message() const
 }
 
 ImportStop readImportLines(QIODevice& in, QChar separator, const ImportRow& row, const KeepGoing& keepGoing,
-                           const ImportLimits& limits)
+                           const ImportLimits& limits, QChar* fileSeparator)
 {
+    if (fileSeparator)
+        *fileSeparator = separator;
     ImportStop stop;
     stop.separator = separator;
     stop.limits = limits;
-    const QByteArray sep = QString(separator).toUtf8();
+    QByteArray sep = QString(separator).toUtf8();
+    // A CSV file is read with RFC 4180 quoting, and is semicolon-separated when its first line
+    // says so (as spreadsheets write it where the decimal point is a comma).
+    const bool csv = separator == QChar(',');
     LineReader reader(in, kMaxImportLineBytes);
     std::int64_t rows = 0;
     std::int64_t lineNo = 0;
     QByteArrayView fields[ListTable::kColumns - 1];
     QByteArray converted;
+    QByteArray unquoted;
 
     for (;;) {
         QByteArrayView line;
@@ -220,6 +309,12 @@ ImportStop readImportLines(QIODevice& in, QChar separator, const ImportRow& row,
             converted = text.toUtf8();
             line = converted;
         }
+        if (csv && lineNo == 1) {
+            stop.separator = csvSeparator(line);
+            sep = QString(stop.separator).toUtf8();
+            if (fileSeparator)
+                *fileSeparator = stop.separator;
+        }
         if (line.indexOf(sep) < 0) {
             // An over-long line says so first: a file with no line ends at all is mostly that.
             stop.reason = last ? ImportStop::LongLine
@@ -241,7 +336,8 @@ ImportStop readImportLines(QIODevice& in, QChar separator, const ImportRow& row,
             stop.line = lineNo;
             break;
         }
-        const int count = splitFields(line, sep, fields);
+        const int count = csv && line.contains('"') ? splitQuotedFields(line, sep[0], fields, unquoted)
+                                                    : splitFields(line, sep, fields);
         if (!row(fields, count, lineNo)) {
             stop.reason = ImportStop::TooMuchText;
             stop.line = lineNo;
@@ -280,6 +376,7 @@ ListTable importListTable(QIODevice& in, QChar separator, const KeepGoing& keepG
     };
     const ImportStop stop = readImportLines(in, separator, append, keepGoing, limits);
     table.squeeze();
+    table.setSeparator(stop.separator);
     if (!table.cell(0, 4).isEmpty()) {
         table.setHeader(3, QStringLiteral("SPL"));
         table.setHeader(4, QStringLiteral("Leq"));
@@ -325,6 +422,7 @@ public:
         , m_csv(separator != QChar('\t'))
         , m_separator(QString(separator).toLocal8Bit())
         , m_point(locale.decimalPoint().toLocal8Bit())
+        , m_quoteLevels(m_csv && m_point.contains(m_separator))
     {
     }
 
@@ -374,10 +472,20 @@ public:
         *p++ = char('0' + z % 10);
         p = putSeparator(p, true);
 
+        // A decimal comma in a CSV file: the level goes in quotation marks (RFC 4180), so that
+        // it stays one field.
+        if (m_quoteLevels)
+            *p++ = '"';
         p = slow1.isNull() ? putLevel(p, level) : put(p, slow1);
+        if (m_quoteLevels)
+            *p++ = '"';
         if (level2) {
             p = putSeparator(p, false);
+            if (m_quoteLevels)
+                *p++ = '"';
             p = slow2.isNull() ? putLevel(p, *level2) : put(p, slow2);
+            if (m_quoteLevels)
+                *p++ = '"';
         }
         out.resize(p - begin);
     }
@@ -437,6 +545,7 @@ private:
     bool m_csv;
     QByteArray m_separator;
     QByteArray m_point;
+    bool m_quoteLevels;
     bool m_haveDay = false;
     qint64 m_day = 0;
     QByteArray m_date;
@@ -534,7 +643,10 @@ std::optional<double> readListDateTime(const QString& date, const QString& time,
     const std::optional<QTime> t = readTimeOfDay(time, locale);
     if (!t)
         return std::nullopt;
-    return toDays(*d, *t);
+    const double days = toDays(*d, *t);
+    if (!ChartModel::isPlausibleTime(days))
+        return std::nullopt;
+    return days;
 }
 
 } // namespace quedral

@@ -53,8 +53,13 @@ public:
     qint64 textBytes() const { return m_text.size(); }
     // Gives back the room reserve() took and the rows did not use.
     void squeeze();
+    // The separator of the file the rows were imported from (',' or ';' for a CSV file); none
+    // for a table made otherwise.
+    QChar separator() const { return m_separator; }
+    void setSeparator(QChar separator) { m_separator = separator; }
 
 private:
+    QChar m_separator;
     QString m_headers[kColumns];
     QByteArray m_text;                   // all fields, UTF-8, back to back
     std::vector<std::uint32_t> m_starts; // per row, kColumns - 1 field starts, then one end
@@ -104,7 +109,11 @@ struct ImportStop {
 // Reads a text file into a list table as the import does: lines of at most 179 characters
 // (a longer line is cut there and the next read is empty), reading ends at the first line
 // without a separator (an empty line included); each line's fields fill columns 1 to 6, with no
-// trimming and no quoting; a trailing separator makes no extra column. When the first row
+// trimming; a trailing separator makes no extra column. A tab-separated file has no quoting. A
+// CSV file (separator ',') is read with RFC 4180 quoting ("65,9" is one field, "" inside a
+// quoted field is one mark; a field cannot span lines), and with semicolons as its separator when
+// its first line holds one outside quotation marks (csvSeparator): spreadsheets write so where
+// the decimal point is a comma. ImportStop::separator and ListTable::separator say which. When the first row
 // has a fourth field that is not empty, the headers of columns 3 and 4 become "SPL" and "Leq".
 // keepGoing is asked after each row with the rows read so far. Where and why reading stopped
 // goes to *stop. Memory stays bounded whatever the device delivers: no more than a few hundred
@@ -112,13 +121,25 @@ struct ImportStop {
 ListTable importListTable(QIODevice& in, QChar separator, const KeepGoing& keepGoing = {},
                           ImportStop* stop = nullptr, const ImportLimits& limits = {});
 
+// The separator of a CSV file whose first line is firstLine: ';' when the line holds a semicolon
+// outside quotation marks, else ','.
+QChar csvSeparator(QByteArrayView firstLine);
+
+// For a comma-separated row: when its level (fields[levelField]) is a whole number and the next
+// field only digits, the level was most likely split at a decimal comma ("65,9" unquoted); the
+// reason to refuse the row, with a hint, else an empty string. Decimals are never dropped
+// silently.
+QString splitLevelProblem(const QByteArrayView* fields, int count, int levelField);
+
 // The import's reading of lines, whatever becomes of the rows (a list table, points): the same
 // rules as importListTable. row is called with each row's fields (UTF-8, at most six) and its
 // 1-based line number, and returns false when the row would pass the text limit (reading then
 // stops with TooMuchText); keepGoing is asked after each row with the rows read so far.
 using ImportRow = std::function<bool(const QByteArrayView* fields, int count, std::int64_t line)>;
+// *fileSeparator, when given, holds the separator the file is read with (';' for a semicolon
+// CSV) before the first row is handed on.
 ImportStop readImportLines(QIODevice& in, QChar separator, const ImportRow& row, const KeepGoing& keepGoing = {},
-                           const ImportLimits& limits = {});
+                           const ImportLimits& limits = {}, QChar* fileSeparator = nullptr);
 
 // ---------------------------------------------------------------------------
 // Export ranges
@@ -138,7 +159,9 @@ std::optional<TextRange> resolveTextRange(bool all, const QString& fromText, con
 
 // One point's line, without the line end: date, time "hh:mm:ss.z" (milliseconds without
 // leading zeros), level with one decimal, and the second level when given. Tab variant: the
-// fields joined by tabs. Comma variant: ", " after the first two commas, "," before level 2.
+// fields joined by tabs. Comma variant: ", " after the first two commas, "," before level 2;
+// where the decimal point is a comma, each level in quotation marks ("65,3"), so that the
+// readers read it as one field.
 QByteArray graphTextLine(double time, float level, std::optional<float> level2, QChar separator,
                          const QLocale& locale = QLocale());
 
@@ -157,7 +180,8 @@ std::int64_t writeGridText(QIODevice& out, const std::function<QString(int row, 
 QChar gridTextSeparator(const QString& fileName);
 
 // Reads a list row's date and time ("date" + " " + "time", the time with optional
-// milliseconds, blanks around the fields as the CSV writes them); nullopt when unreadable.
+// milliseconds, blanks around the fields as the CSV writes them); nullopt when unreadable or
+// outside the times a chart holds (ChartModel::isPlausibleTime).
 std::optional<double> readListDateTime(const QString& date, const QString& time, const QLocale& locale = QLocale());
 
 } // namespace quedral

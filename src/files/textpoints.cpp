@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "base/datetime.h"
+#include "chart/chartmodel.h"
 #include "files/graphtext.h"
 
 namespace quedral {
@@ -122,10 +123,17 @@ std::optional<double> TextRowReader::time(QByteArrayView date, QByteArrayView ti
     }
     if (!m_date)
         return std::nullopt;
+    // A time no chart holds (the year 26 of "0026") is no time of a row: what the import
+    // writes, the graph file's reader reads back.
+    const auto plausible = [](double t) -> std::optional<double> {
+        if (!ChartModel::isPlausibleTime(t))
+            return std::nullopt;
+        return t;
+    };
     int ms = 0;
     switch (quickTime(trimBlanks(timeOfDay), ms)) {
     case Quick::Read:
-        return m_day + ms / 86400000.0; // as toDays adds the time of day
+        return plausible(m_day + ms / 86400000.0); // as toDays adds the time of day
     case Quick::Invalid:
         return std::nullopt;
     case Quick::NotSimple:
@@ -134,7 +142,7 @@ std::optional<double> TextRowReader::time(QByteArrayView date, QByteArrayView ti
     const std::optional<QTime> t = readTimeOfDay(QString::fromUtf8(timeOfDay), m_locale);
     if (!t)
         return std::nullopt;
-    return toDays(*m_date, *t);
+    return plausible(toDays(*m_date, *t));
 }
 
 std::optional<float> TextRowReader::level(QByteArrayView text) const
@@ -164,7 +172,9 @@ TextPoints::Problem TextPoints::wholeFileProblem() const
         break;
     case ImportStop::NoSeparator:
         p = {stop.line, QStringLiteral("expected date, time and level separated by %1")
-                            .arg(stop.separator == QChar('\t') ? QStringLiteral("tabs") : QStringLiteral("commas"))};
+                            .arg(stop.separator == QChar('\t')  ? QStringLiteral("tabs")
+                                 : stop.separator == QChar(';') ? QStringLiteral("semicolons")
+                                                                : QStringLiteral("commas"))};
         break;
     case ImportStop::LongLine:
         p = {stop.line, QStringLiteral("the line is longer than %1 characters, far longer than a graph line")
@@ -187,8 +197,9 @@ TextPoints readTextPoints(QIODevice& in, QChar separator, const QLocale& locale,
 {
     TextPoints out;
     TextRowReader reader(locale);
-    // A decimal comma in a comma-separated file: each level came in two fields.
-    const bool splitLevels = locale.decimalPoint() == QString(separator);
+    // A level split at a decimal comma in a comma-separated file is refused, never cut.
+    QChar fileSeparator = separator;
+    const bool decimalComma = locale.decimalPoint() == QStringLiteral(",");
     const qint64 size = in.isSequential() ? 0 : in.size() - in.pos();
     if (size > 0) {
         const auto rows = static_cast<std::size_t>(std::min<qint64>(size / 20 + 16, limits.maxRows));
@@ -202,7 +213,6 @@ TextPoints readTextPoints(QIODevice& in, QChar separator, const QLocale& locale,
             report.firstReason = why;
         }
     };
-    QByteArray joined;
     const auto row = [&](const QByteArrayView* fields, int count, std::int64_t line) {
         ++report.rows;
         const QByteArrayView date = fields[0], timeOfDay = count > 1 ? fields[1] : QByteArrayView();
@@ -212,14 +222,16 @@ TextPoints readTextPoints(QIODevice& in, QChar separator, const QLocale& locale,
                            .arg(QString::fromUtf8(date), QString::fromUtf8(timeOfDay)));
             return true;
         }
-        QByteArrayView text = count > 2 ? fields[2] : QByteArrayView();
-        if (splitLevels && count == 3) {
-            skip(line, QStringLiteral("'%1' is a level without its decimals").arg(QString::fromUtf8(text)));
-            return true;
-        }
-        if (splitLevels && count > 3) {
-            joined = text.toByteArray() + ',' + fields[3].toByteArray();
-            text = joined;
+        const QByteArrayView text = count > 2 ? fields[2] : QByteArrayView();
+        if (fileSeparator == QChar(',')) {
+            if (decimalComma && count == 3 && !text.contains(',')) {
+                skip(line, QStringLiteral("'%1' is a level without its decimals").arg(QString::fromUtf8(text)));
+                return true;
+            }
+            if (const QString split = splitLevelProblem(fields, count, 2); !split.isEmpty()) {
+                skip(line, split);
+                return true;
+            }
         }
         const std::optional<float> v = reader.level(text);
         if (!v) {
@@ -230,7 +242,7 @@ TextPoints readTextPoints(QIODevice& in, QChar separator, const QLocale& locale,
         out.levels.push_back(*v);
         return true;
     };
-    out.stop = readImportLines(in, separator, row, keepGoing, limits);
+    out.stop = readImportLines(in, separator, row, keepGoing, limits, &fileSeparator);
     return out;
 }
 

@@ -28,7 +28,8 @@ class TextRowReader {
 public:
     explicit TextRowReader(const QLocale& locale = QLocale());
 
-    // The row's date and time as days since 30 Dec 1899; nullopt when either is unreadable.
+    // The row's date and time as days since 30 Dec 1899; nullopt when either is unreadable or
+    // the time is not one a chart holds (ChartModel::isPlausibleTime: the years 100 to 9999).
     std::optional<double> time(QByteArrayView date, QByteArrayView timeOfDay);
     // A level in the locale's number format or with a full stop.
     std::optional<float> level(QByteArrayView text) const;
@@ -55,8 +56,9 @@ struct TextRowReport {
 
 // The points of a graph text: one per row whose date, time and level read, in the file's order.
 // Levels are kept as written, the chart's null (9999) included; what to make of them is the
-// caller's. A CSV file written with the user's decimal comma splits each level in two fields:
-// they are joined again.
+// caller's. A CSV file is read with its quoting, or as semicolon-separated (readImportLines); a
+// comma-separated row whose level looks split at a decimal comma (splitLevelProblem) is left
+// out with a hint, never read as the whole number.
 struct TextPoints {
     std::vector<double> times; // days since 30 Dec 1899
     std::vector<float> levels; // dB, the first level of each row

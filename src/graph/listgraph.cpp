@@ -67,10 +67,22 @@ QString listToGraph(const ListTable& table, ChartModel& chart, const KeepGoing& 
             report.firstReason = why;
         }
     };
+    // A comma-separated file's level split at a decimal comma ("65,9" unquoted) is never graphed
+    // as its whole number.
+    const auto splitAt = [&](int r) -> QString {
+        if (table.separator() != QChar(','))
+            return {};
+        QByteArrayView cells[ListTable::kColumns - 1];
+        for (int c = 1; c < ListTable::kColumns; ++c)
+            cells[c - 1] = table.cellUtf8(r, c);
+        return splitLevelProblem(cells, ListTable::kColumns - 1, levelColumn - 1);
+    };
     for (int r = 0; r < n; ++r) {
         const std::optional<double> t = timeOf(r);
         if (!t) {
             skip(r, notADateTime(table, r));
+        } else if (const QString split = splitAt(r); !split.isEmpty()) {
+            skip(r, split);
         } else {
             const std::optional<float> v = reader.level(table.cellUtf8(r, levelColumn));
             if (!v)

@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/datadir.h"
+#include "base/filewrite.h"
 #include "meter/frames.h"
 #include "meter/meterlink.h"
 #include "meter/meterworker.h"
@@ -22,7 +23,7 @@ QString leqLogFile()
     return DataDir::file(QStringLiteral("temp/LEQ.txt"));
 }
 
-LeqLog::LeqLog(const QString& fileName) : m_file(fileName) {}
+LeqLog::LeqLog(const QString& fileName) : m_name(fileName) {}
 
 bool LeqLog::open()
 {
@@ -30,9 +31,9 @@ bool LeqLog::open()
     m_failed = false;
     m_problem.clear();
     // Unbuffered, so that every line reaches the file (or fails) as it is appended.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    // Never through a link planted with the log's name.
+    if (!openForAppending(m_file, m_name, &m_problem, true)) {
         m_failed = true;
-        m_problem = m_file.errorString();
         return false;
     }
     return true;

@@ -36,9 +36,10 @@ public:
     void close() { m_file.close(); }
     bool failed() const { return m_failed; }
     QString problem() const { return m_problem; }
-    QString fileName() const { return m_file.fileName(); }
+    QString fileName() const { return m_name; }
 
 private:
+    QString m_name;
     QFile m_file;
     qint64 m_whole = 0; // bytes up to the end of the last whole line
     bool m_failed = false;

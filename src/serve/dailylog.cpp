@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "base/filewrite.h"
 #include "serve/exposition.h"
 
 namespace quedral {
@@ -31,10 +32,11 @@ bool DailyLog::openDay(const QDate& day, QString* error)
         return true;
     m_file.close();
     m_day = QDate();
-    m_file.setFileName(fileFor(day));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    // A link planted with the day's name is refused, never appended through.
+    QString why;
+    if (!openForAppending(m_file, fileFor(day), &why)) {
         if (error)
-            *error = QStringLiteral("cannot open %1: %2").arg(m_file.fileName(), m_file.errorString());
+            *error = QStringLiteral("cannot open %1: %2").arg(fileFor(day), why);
         return false;
     }
     m_day = day;
@@ -56,7 +58,7 @@ bool DailyLog::writeWhole(const QByteArray& bytes, QString* error)
     if (written > 0)
         m_file.resize(before); // take back the part of the line that went in
     if (error)
-        *error = QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), why);
+        *error = QStringLiteral("cannot write %1: %2").arg(fileFor(m_day), why);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "base/filewrite.h"
@@ -113,4 +114,53 @@ TEST(FileWrite, CopyIsWholeOrNothing)
     EXPECT_FALSE(copyFileWhole(from, to, &error)) << "never over an existing file";
     EXPECT_FALSE(copyFileWhole(dir.filePath("missing"), dir.filePath("x"), &error));
     EXPECT_FALSE(QFile::exists(dir.filePath("x")));
+}
+
+// No write follows a symbolic link in the target's place, whether it leads to a file or nowhere:
+// the link is refused with a message and what it points at is neither made nor touched.
+TEST(FileWrite, ALinkInTheTargetsPlaceIsNeverWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim.dat");
+    put(victim, "untouched");
+    const QString nowhere = dir.filePath("made-through-the-link");
+    for (const QString& target : {victim, nowhere}) {
+        for (const ExistingFile existing : {ExistingFile::Replace, ExistingFile::Keep}) {
+            SCOPED_TRACE(target.toStdString() + (existing == ExistingFile::Replace ? " replace" : " keep"));
+            const QString link = dir.filePath("out.ghf");
+            QFile::remove(link);
+            ASSERT_TRUE(QFile::link(target, link));
+            QString error;
+            EXPECT_FALSE(writeFileWhole(link, QByteArray("new"), &error, existing));
+            EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+            EXPECT_FALSE(copyFileWhole(victim, link, &error, existing));
+            EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+            EXPECT_EQ(contentOf(victim), "untouched");
+            EXPECT_FALSE(QFile::exists(nowhere));
+            EXPECT_EQ(QFileInfo(link).symLinkTarget(), target) << "the link itself was replaced";
+
+            QFile appended;
+            EXPECT_FALSE(openForAppending(appended, link, &error));
+            EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+            EXPECT_FALSE(openForAppending(appended, link, &error, true));
+            EXPECT_EQ(contentOf(victim), "untouched");
+            EXPECT_FALSE(QFile::exists(nowhere));
+        }
+    }
+    // A plain file is appended to and emptied as asked; a missing one is made.
+    const QString plain = dir.filePath("plain.csv");
+    for (const bool truncate : {false, false, true}) {
+        QFile f;
+        QString error;
+        ASSERT_TRUE(openForAppending(f, plain, &error, truncate)) << error.toStdString();
+        f.write("ab");
+    }
+    EXPECT_EQ(contentOf(plain), "ab");
+    // Replacing a file keeps its permissions.
+    put(dir.filePath("ro.dat"), "old");
+    QFile::setPermissions(dir.filePath("ro.dat"), QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    ASSERT_TRUE(writeFileWhole(dir.filePath("ro.dat"), QByteArray("new"), &error)) << error.toStdString();
+    EXPECT_EQ(contentOf(dir.filePath("ro.dat")), "new");
+    EXPECT_FALSE(QFile::permissions(dir.filePath("ro.dat")) & (QFile::ReadGroup | QFile::ReadOther));
 }

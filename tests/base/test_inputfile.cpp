@@ -80,3 +80,27 @@ TEST_F(InputFileTest, AnEmptyFileIsReadAsEmpty)
     ASSERT_TRUE(bytes.has_value());
     EXPECT_TRUE(bytes->isEmpty());
 }
+
+// A file may hold more than its size said when it was opened: a /proc file says 0 bytes and
+// then gives its text. Past the bound it is refused, never handed back cut to the bound; within
+// the bound it is read whole.
+TEST_F(InputFileTest, AFileThatGrowsPastTheBoundIsRefusedNotCut)
+{
+    const QString proc = QStringLiteral("/proc/self/status");
+    if (!QFile::exists(proc))
+        GTEST_SKIP() << "no /proc here";
+    const std::optional<QByteArray> whole = readInputFile(proc, kAnySize);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_GT(whole->size(), 64) << "a /proc status is more than a line";
+    for (const qint64 bound : {qint64(0), qint64(1), qint64(16), qint64(63)}) {
+        SCOPED_TRACE(bound);
+        QString error;
+        const std::optional<QByteArray> cut = readInputFile(proc, bound, &error);
+        EXPECT_FALSE(cut.has_value()) << "handed back " << (cut ? cut->size() : 0) << " bytes";
+        EXPECT_TRUE(error.contains("grew past")) << error.toStdString();
+    }
+    const std::optional<QByteArray> roomy = readInputFile(proc, qint64(1) << 20);
+    ASSERT_TRUE(roomy.has_value());
+    EXPECT_TRUE(roomy->startsWith("Name:")) << roomy->left(40).toStdString();
+    EXPECT_TRUE(roomy->endsWith('\n'));
+}

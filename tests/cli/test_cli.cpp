@@ -869,12 +869,11 @@ TEST_F(CliTest, ImportGraphsWhatExportWrote)
             ChartModel chart;
             ASSERT_TRUE(loadChartState(chart, dataDir.file("back.ghf")));
             ASSERT_EQ(chart.points(), 4);
-            const bool splitLevels = QString(ext) == "csv" && loc.decimalPoint() == ",";
             const float want[4] = {60.0f, 65.5f, 70.1f, 45.2f};
             for (int i = 0; i < 4; ++i) {
                 EXPECT_NEAR(chart.xDataII(0, i), toDays(kStart.addSecs(i)), 1e-9);
-                // A German CSV splits each level at its decimal comma: column 3 holds the whole part.
-                EXPECT_FLOAT_EQ(chart.yData(0, i), splitLevels ? std::trunc(want[i]) : want[i]);
+                // A German CSV keeps each level whole in quotation marks: no decimal is lost.
+                EXPECT_FLOAT_EQ(chart.yData(0, i), want[i]);
             }
         }
     }
@@ -926,6 +925,84 @@ TEST_F(CliTest, ImportLeavesOutUnreadableRowsAndSaysSo)
         EXPECT_LT(o["maximum"].toDouble(), 100.0) << "a made-up point at 9999 dB";
         EXPECT_GT(QDateTime::fromString(o["start_time"].toString(), Qt::ISODate).date().year(), 2000);
     }
+}
+
+// A decimal comma in a CSV file is never dropped: a level split at it is refused with its line
+// and a hint; quoted levels and semicolon-separated files (as spreadsheets write them where the
+// decimal point is a comma) are read whole.
+TEST_F(CliTest, CsvLevelsKeepTheirDecimals)
+{
+    {
+        test::ScopedDefaultLocale user(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString csv = writeBytes(dataDir.file("split.csv"),
+                                       "11/23/26, 09:00:00.0, 60.0\r\n11/23/26, 09:00:01.0, 65,9\r\n11/23/26, 09:00:02.0, 61.0\r\n");
+        const Result leq = run({"leq", csv});
+        EXPECT_EQ(leq.status, 1);
+        EXPECT_TRUE(leq.err.contains("split.csv:2:") && leq.err.contains("decimal comma")) << leq.err.toStdString();
+        const Result stats = run({"stats", csv});
+        EXPECT_EQ(stats.status, 1);
+        EXPECT_TRUE(stats.err.contains("decimal comma")) << stats.err.toStdString();
+        const Result r = run({"import", csv, "-o", dataDir.file("split.ghf")});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("the first is row 2") && r.err.contains("quotation marks")) << r.err.toStdString();
+        ChartModel chart;
+        ASSERT_TRUE(loadChartState(chart, dataDir.file("split.ghf")));
+        ASSERT_EQ(chart.points(), 2);
+        EXPECT_FLOAT_EQ(chart.yData(0, 1), 61.0f);
+    }
+    test::ScopedDefaultLocale user(test::kDe);
+    const QByteArray semicolons = "23.11.26;09:00:00.0;65,9\r\n23.11.26;09:00:01.0;60,0\r\n";
+    const QByteArray quoted = "23.11.26, 09:00:00.0, \"65,9\"\r\n23.11.26, 09:00:01.0, \"60,0\"\r\n";
+    for (const QByteArray& text : {semicolons, quoted}) {
+        SCOPED_TRACE(text.toStdString());
+        const QString csv = writeBytes(dataDir.file("de.csv"), text);
+        const Result r = run({"import", csv, "-o", dataDir.file("de.ghf"), "--force"});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        ChartModel chart;
+        ASSERT_TRUE(loadChartState(chart, dataDir.file("de.ghf")));
+        ASSERT_EQ(chart.points(), 2);
+        EXPECT_FLOAT_EQ(chart.yData(0, 0), 65.9f);
+        EXPECT_FLOAT_EQ(chart.yData(0, 1), 60.0f);
+        const Result leq = run({"leq", csv});
+        EXPECT_EQ(leq.status, 0) << leq.err.toStdString();
+        EXPECT_EQ(leq.out.trimmed(), "63.9"); // 10·log10((10^6.59 + 10^6.00) / 2) = 63.88
+    }
+}
+
+// A row whose year no chart holds (26 or 99, written "0026") is left out of the import like any
+// unreadable row, so that every graph file the import writes is one its readers read; the text
+// readers (leq, stats) take the same rule and name the row.
+TEST_F(CliTest, ImportWritesOnlyTimesItsReadersRead)
+{
+    test::ScopedDefaultLocale user(QLocale(QLocale::English, QLocale::UnitedKingdom)); // dd/MM/yyyy
+    const QByteArray good = "23/11/2026\t09:00:00.0\t60.0\r\n";
+    const QByteArray last = "23/11/2026\t09:00:03.0\t63.0\r\n";
+    for (const char* year : {"0026", "0099"}) {
+        SCOPED_TRACE(year);
+        const QString in = writeBytes(dataDir.file("old.txt"), good + "23/11/" + year + "\t09:00:01.0\t61.0\r\n" + last);
+        const QString out = dataDir.file("old.ghf");
+        QFile::remove(out);
+        const Result r = run({"import", in, "-o", out});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("1 of 3 rows could not be read")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("the first is row 2")) << r.err.toStdString();
+        for (const char* command : {"graph-info", "stats", "leq"}) {
+            const Result back = run({command, out});
+            EXPECT_EQ(back.status, 0) << command << ": " << back.err.toStdString();
+        }
+        const Result exported = run({"export", out, "-o", dataDir.file("back.txt"), "--force"});
+        EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+        const Result leq = run({"leq", in});
+        EXPECT_EQ(leq.status, 1);
+        EXPECT_TRUE(leq.err.contains("old.txt:2:")) << leq.err.toStdString();
+    }
+    // A first row outside the rule is refused as any unreadable first row is; nothing is written.
+    const QString in = writeBytes(dataDir.file("first.txt"), "23/11/0026\t09:00:00.0\t60.0\r\n" + last);
+    const Result r = run({"import", in, "-o", dataDir.file("first.ghf")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("is not a valid date and time")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dataDir.file("first.ghf")));
 }
 
 // What is not a regular file is refused before a byte is read: a link to /dev/zero would never
@@ -986,6 +1063,56 @@ TEST_F(CliTest, WavCheckListsTheSeriesWithSegmentsAndPresence)
     EXPECT_EQ(r.out, "WAV0001Y.WAV\t0\t1800\tpresent\n"
                      "WAV0001Z.WAV\t1800\t3600\tmissing\n"
                      "WAV00020.WAV\t3600\t3699\tpresent\n");
+}
+
+// The set's WAV name comes from the file: it is looked up only inside --dir, and printed with
+// its control bytes escaped.
+TEST_F(CliTest, WavCheckLooksOnlyInItsFolderAndPrintsNamesEscaped)
+{
+    const QString card = dataDir.file("a/b");
+    ASSERT_TRUE(QDir().mkpath(card));
+    writeBytes(dataDir.file("x1.WAV"), "RIFF"); // card + "/../../x1.WAV"
+    const struct {
+        QByteArray wave;
+        const char* out;
+        bool warned;
+    } cases[] = {
+        {"../../x1", "../../x1.WAV\t0\t1\tmissing\n", true},
+        {QByteArray("WA\x1b\x07V001", 8), "WA\\x1b\\x07V001.WAV\t0\t1\tmissing\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const QString rec = writeBytes(dataDir.file("named.rec"),
+                                       encodeMemoryImage({LoggedSet{kStart, 1, 0x0F, c.wave, {600, 610}}}));
+        const Result r = run({"wav-check", rec, "--set", "1", "--dir", card});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.contains("not a file name in a folder"), c.warned) << r.err.toStdString();
+    }
+}
+
+// No output follows a link planted with its name: export refuses it, even with --force, and
+// neither makes nor touches what the link points at.
+TEST_F(CliTest, OutputsNeverFollowALink)
+{
+    const QString rec = writeBytes(dataDir.file("one.rec"), encodeMemoryImage({LoggedSet{kStart, 1, 0x0F, "00000000", {600}}}));
+    const QString victim = writeBytes(dataDir.file("victim.txt"), "keep me");
+    const QString nowhere = dataDir.file("made-through-the-link.txt");
+    for (const QString& target : {victim, nowhere}) {
+        for (const char* name : {"out.txt", "out.ghf"}) {
+            SCOPED_TRACE(target.toStdString() + " " + name);
+            const QString link = dataDir.file(name);
+            QFile::remove(link);
+            ASSERT_TRUE(QFile::link(target, link));
+            const Result r = run({"export", rec, "-o", link, "--force"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.err.contains("symbolic link")) << r.err.toStdString();
+            EXPECT_FALSE(QFile::exists(nowhere));
+            QFile v(victim);
+            ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+            EXPECT_EQ(v.readAll(), "keep me");
+        }
+    }
 }
 
 TEST_F(CliTest, WavCheckRefusesSetsWithoutASeries)

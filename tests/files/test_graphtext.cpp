@@ -60,16 +60,21 @@ TEST(GraphText, LinesAsTheExportWritesThem)
         {"the chart's null", "3/14/24\t13:05:07.0\t9999.0", '\t', kUs, days(2024, 3, 14, 13, 5, 7), 9999.0f},
         {"German date and decimal comma", "14.03.24\t13:05:07.0\t65,3", '\t', kDe, days(2024, 3, 14, 13, 5, 7), 65.3f},
         {"German full stop is no grouping", "14.03.24\t13:05:07.0\t65.3", '\t', kDe, days(2024, 3, 14, 13, 5, 7), 65.3f},
-        // A CSV written with decimal commas splits every level in two.
-        {"decimal commas in csv", "14.03.24, 13:05:07.0, 65,3", ',', kDe, days(2024, 3, 14, 13, 5, 7), 65.3f},
-        {"decimal commas in csv, two levels", "14.03.24, 13:05:07.0, 65,3,61,0", ',', kDe, days(2024, 3, 14, 13, 5, 7),
-         65.3f},
+        // A CSV written with decimal commas keeps each level in quotation marks, or is
+        // semicolon-separated as spreadsheets write it.
+        {"decimal commas in csv", "14.03.24, 13:05:07.0, \"65,3\"", ',', kDe, days(2024, 3, 14, 13, 5, 7), 65.3f},
+        {"decimal commas in csv, two levels", "14.03.24, 13:05:07.0, \"65,3\",\"61,0\"", ',', kDe,
+         days(2024, 3, 14, 13, 5, 7), 65.3f},
+        {"semicolons and decimal commas", "14.03.24;13:05:07.0;65,3;61,0", ',', kDe, days(2024, 3, 14, 13, 5, 7), 65.3f},
+        {"semicolons and full stops", "3/14/24;13:05:07.0;65.3", ',', kUs, days(2024, 3, 14, 13, 5, 7), 65.3f},
+        {"every field quoted, blanks before the marks", "\"3/14/24\", \"13:05:07.0\", \"65.3\"", ',', kUs,
+         days(2024, 3, 14, 13, 5, 7), 65.3f},
         // As the import reads a list: fields after the level are never looked at.
         {"fields after the second level", "3/14/24\t13:05:07.0\t65.3\t61.2\t1.0", '\t', kUs, days(2024, 3, 14, 13, 5, 7),
          65.3f},
         {"a second level that is no number", "3/14/24\t13:05:07.0\t65.3\tx", '\t', kUs, days(2024, 3, 14, 13, 5, 7),
          65.3f},
-        {"a decimal comma level, the second cut short", "14.03.24, 13:05:07.0, 65,3,61", ',', kDe,
+        {"a decimal comma level, the second cut short", "14.03.24, 13:05:07.0, \"65,3\",\"61", ',', kDe,
          days(2024, 3, 14, 13, 5, 7), 65.3f},
     };
     for (const Case& c : cases) {
@@ -88,7 +93,7 @@ TEST(GraphText, BadLinesAreFoundWithTheirNumber)
 {
     // Lines 1, 2 and 4 are good lines of the same kind.
     const QByteArray goodTab = "3/14/24\t13:05:07.0\t65.3\n";
-    const QByteArray goodCsv = "14.03.24, 13:05:07.0, 65,3\n";
+    const QByteArray goodCsv = "14.03.24, 13:05:07.0, \"65,3\"\n";
     struct Case {
         const char* what;
         QByteArray bad;
@@ -121,6 +126,40 @@ TEST(GraphText, BadLinesAreFoundWithTheirNumber)
         EXPECT_FALSE(p.why.isEmpty());
         EXPECT_EQ(r.levels.size(), c.points);
     }
+}
+
+// A level written with a decimal comma in a comma-separated file without quotation marks
+// splits in two fields: whatever the user's decimal point, the row is refused with a hint, never
+// read as its whole number.
+TEST(GraphText, ALevelSplitAtADecimalCommaIsRefused)
+{
+    const struct {
+        QByteArray line;
+        QLocale locale;
+    } cases[] = {
+        {"3/14/24, 13:05:07.0, 65,9", kUs},
+        {"3/14/24,13:05:07.0,65,9", kUs},
+        {"3/14/24, 13:05:07.0, 65,9,61.0", kUs},
+        {"3/14/24, 13:05:07.0, -5,5", kUs},
+        {"14.03.24, 13:05:07.0, 65,3,61,0", kDe},
+        {"14.03.24, 13:05:07.0, 65, 3", kDe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const QByteArray good = c.locale == kUs ? "3/14/24, 13:05:06.0, 60.0\n" : "14.03.24, 13:05:06.0, \"60,0\"\n";
+        const TextPoints r = readTextPoints(good + c.line + "\n", ',', c.locale);
+        const TextPoints::Problem p = r.wholeFileProblem();
+        EXPECT_EQ(p.line, 2);
+        EXPECT_TRUE(p.why.contains("decimal comma") && p.why.contains("quotation marks")) << p.why.toStdString();
+        EXPECT_EQ(r.levels, std::vector<float>{60.0f}) << "the split row became a point";
+    }
+    // A semicolon file names its separator where a line lacks it.
+    const TextPoints semi = readTextPoints("14.03.24;13:05:07.0;65,3\n14.03.24 13:05:08.0 65,3\n", ',', kDe);
+    EXPECT_EQ(semi.wholeFileProblem().line, 2);
+    EXPECT_TRUE(semi.wholeFileProblem().why.contains("semicolons")) << semi.wholeFileProblem().why.toStdString();
+    // Tab-separated files have no such split: a second level that is a whole number stays one.
+    const TextPoints tab = readTextPoints("3/14/24\t13:05:07.0\t65\t9\n", '\t', kUs);
+    EXPECT_EQ(tab.wholeFileProblem().line, 0);
 }
 
 TEST(GraphText, ReadingEndsAtTheFirstEmptyLine)
@@ -220,6 +259,12 @@ TEST(GraphText, RowCellsReadAsTheFieldReadersReadThem)
             ASSERT_EQ(got.has_value(), expected.has_value()) << l.toStdString();
             if (got)
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(*expected)) << l.toStdString();
+        }
+        // A minus sign belongs only in front: inside or behind the digits the cell is no level.
+        for (const char* l : {"6-5", "65-", "-6-5", "--65", "6.5-", "65.-3", "65.3-", "- 65"}) {
+            SCOPED_TRACE(l);
+            EXPECT_FALSE(reader.level(QByteArrayView(l)).has_value());
+            EXPECT_FALSE(readLevel(QString::fromUtf8(l), loc).has_value());
         }
         EXPECT_FALSE(reader.time("not a date", "13:05:07.0"));
         EXPECT_TRUE(reader.time(date.toUtf8(), "13:05:07.0")) << "a good date after a bad one";

@@ -111,8 +111,8 @@ TEST(GraphTextLine, FieldsTimesAndLevelsByLocaleAndSeparator)
          "14.03.24\t13:05:07.0\t10000000272564224,0\t10000000272564224,0"},
         {"German: date and decimal comma", t, 65.3f, {}, '\t', kDe, "14.03.24\t13:05:07.0\t65,3"},
         {"German, 1000 dB: no group separator", t, 1000.0f, {}, '\t', kDe, "14.03.24\t13:05:07.0\t1000,0"},
-        {"German csv: the level splits at its decimal comma", t, 65.3f, 61.0f, ',', kDe,
-         "14.03.24, 13:05:07.0, 65,3,61,0"},
+        {"German csv: each level in quotation marks, so it stays one field", t, 65.3f, 61.0f, ',', kDe,
+         "14.03.24, 13:05:07.0, \"65,3\",\"61,0\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,8 +241,16 @@ TEST(ListImport, RowsColumnsAndWhereReadingEnds)
         {"ten fields: six kept", "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\n", '\t', {{"1", "1", "2", "3", "4", "5", "6"}}},
         {"trailing separator: no extra column", "a\tb\t\n", '\t', {{"1", "a", "b", "", "", "", ""}}},
         {"empty fields inside are kept", "\ta\t\tb\n", '\t', {{"1", "", "a", "", "b", "", ""}}},
-        {"no trimming, no quoting", "3/14/24, 13:05:07.0, \"65.3\"\n", ',',
+        {"no trimming; no quoting in a tab file", "3/14/24\t 13:05:07.0\t \"65.3\"\n", '\t',
          {{"1", "3/14/24", " 13:05:07.0", " \"65.3\"", "", "", ""}}},
+        {"csv: a quoted field, blanks before the mark", "3/14/24, 13:05:07.0, \"65.3\"\n", ',',
+         {{"1", "3/14/24", " 13:05:07.0", "65.3", "", "", ""}}},
+        {"csv: separators and doubled marks inside quotation marks", "a,\"b \"\"c\"\", d\",e,\"\"\n", ',',
+         {{"1", "a", "b \"c\", d", "e", "", "", ""}}},
+        {"csv: a mark never closed takes the rest", "a,\"65,3\n", ',', {{"1", "a", "65,3", "", "", "", ""}}},
+        {"csv: semicolons when the first line has one", "14.03.24;13:05:07.0;65,3\n14.03.24;13:05:08.0;\"6;5\"\n", ',',
+         {{"1", "14.03.24", "13:05:07.0", "65,3", "", "", ""}, {"2", "14.03.24", "13:05:08.0", "6;5", "", "", ""}}},
+        {"csv: a semicolon in quotation marks is text", "\"a;b\",c\n", ',', {{"1", "a;b", "c", "", "", "", ""}}},
         {"a last line without its line end", "a\tb\nc\td", '\t',
          {{"1", "a", "b", "", "", "", ""}, {"2", "c", "d", "", "", "", ""}}},
         {"a tab file read with commas ends at once", "a\tb\n", ',', {}},

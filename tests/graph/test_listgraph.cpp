@@ -169,19 +169,15 @@ TEST(ListRoundTrip, ExportImportGraphGivesTheSameTimesAndLevels)
                 chart.setSubsets(subsets);
                 const ListTable table = importText(exportText(chart, sep), sep);
                 ASSERT_EQ(table.rowCount(), n);
-                // A German CSV splits each level at its decimal comma, so the fourth column is
-                // there even with one subset.
-                const bool splitLevels = sep == ',' && loc.decimalPoint() == ",";
-                EXPECT_EQ(table.header(4), subsets == 2 || splitLevels ? "Leq" : "");
+                // A German CSV keeps each level in quotation marks: one column a level.
+                EXPECT_EQ(table.header(4), subsets == 2 ? "Leq" : "");
                 ChartModel back;
                 ASSERT_EQ(listToGraph(table, back), QString());
                 ASSERT_EQ(back.points(), n);
                 for (int i = 0; i < n; ++i) {
                     const double ms = (back.xDataII(0, i) - chart.xDataII(0, i)) * 86400000.0;
                     ASSERT_NEAR(ms, 0.0, 0.5) << "point " << i;
-                    // The level's whole part only, when its decimal went into the next column.
-                    const float want = splitLevels ? std::trunc(std::round(chart.yData(0, i) * 10.0f) / 10.0f)
-                                                   : std::round(chart.yData(0, i) * 10.0f) / 10.0f;
+                    const float want = std::round(chart.yData(0, i) * 10.0f) / 10.0f; // never cut
                     ASSERT_NEAR(back.yData(0, i), want, 1e-4) << "point " << i;
                 }
             }

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "serve/dailylog.h"
 #include "serve/meterfeed.h"
+#include "support/testenv.h"
 
 using namespace quedral;
 
@@ -119,9 +122,8 @@ TEST(DailyLog, AWriteThatFailsIsReportedAndLeavesNoPartOfALine)
     struct Case {
         const char* name;
         QString logDir;
-        bool fullDevice; // the day's file is a link to a device that is always full
+        bool fullDevice; // the disk fills up at the day's file's first bytes
     };
-    QFile::link("/dev/full", dir.filePath("SNF-2026-01-01.csv"));
     QFile blocker(dir.filePath("not-a-dir"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -137,10 +139,44 @@ TEST(DailyLog, AWriteThatFailsIsReportedAndLeavesNoPartOfALine)
         MeterMetrics m;
         m.serial = c.fullDevice ? "SNF" : "SN1";
         PeriodFigures s{QDateTime(day, QTime(1, 0, 0), Qt::UTC), 1, 2, 60.0, 61.0, 59.0, {}, {}};
-        sink.secondClosed(m, s);
-        sink.secondClosed(m, s);
+        {
+            std::optional<test::ScopedFileSizeLimit> full;
+            if (c.fullDevice)
+                full.emplace(10);
+            sink.secondClosed(m, s);
+            sink.secondClosed(m, s);
+        }
         EXPECT_EQ(sink.failures(), 2);
         ASSERT_EQ(reports.size(), 2);
         EXPECT_TRUE(reports[0].startsWith("cannot ")) << reports[0].toStdString();
     }
+}
+
+// A link planted with a day's name, to a file or to nowhere, is refused: the log never appends
+// to, nor makes, what the link points at.
+TEST(DailyLog, ALinkWithTheDaysNameIsNeverFollowed)
+{
+    QTemporaryDir dir;
+    const QDate day(2026, 1, 1);
+    const QString victim = dir.filePath("victim.txt");
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("untouched\n");
+    v.close();
+    const QString nowhere = dir.filePath("made-through-the-link");
+    for (const QString& target : {victim, nowhere}) {
+        SCOPED_TRACE(target.toStdString());
+        DailyLog log(dir.path(), "SN1");
+        QFile::remove(log.fileFor(day));
+        ASSERT_TRUE(QFile::link(target, log.fileFor(day)));
+        QString error;
+        PeriodFigures s{QDateTime(day, QTime(1, 0, 0), Qt::UTC), 1, 2, 60.0, 61.0, 59.0, {}, {}};
+        EXPECT_FALSE(log.append(day, logLine("SN1", true, true, s), &error));
+        EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+        log.close();
+    }
+    QFile back(victim);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "untouched\n");
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
