@@ -303,13 +303,13 @@ TEST_F(DownloadTest, ATransferIsGarbledWhenItHoldsWhatNoMeterWrites)
         {"wave name byte 0xCF", {{256 + 17, 0xCF}}, -1, "data set 1: wave file name byte 3 is 0xcf"},
         {"wave name never written", {{256 + 15, 0x00}, {256 + 16, 0xFF}}, -1, ""},
         {"header count one short", {{256 + 13, 2}}, -1, "data set 1: the header counts 2 samples, the end marker follows 3"},
-        {"sets end before the last address", {}, good.size() + 10,
+        {"sets end before the last address", {}, int(good.size()) + 10,
          QStringLiteral("the 2 data sets end at offset %1, the last address is %2").arg(good.size() - 1).arg(good.size() + 10)},
         {"a last address beyond the memory", {}, 0x40000, "last address 262144 lies beyond"},
         // The decode's own codes are left to it.
         {"start marker", {{256, 0x00}}, -1, ""},
         {"unreadable date", {{256 + 4, 0x1A}}, -1, ""},
-        {"a set beyond the last address", {}, good.size() - 3, ""},
+        {"a set beyond the last address", {}, int(good.size()) - 3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,7 @@ TEST(LoggedMemory, WhatTheEncoderWritesTheDecoderReadsBack)
             std::int64_t H = kFirstHeaderOffset;
             for (int s = 0; s < c.unreadableSet; ++s)
                 H = endOffsetOf(H, static_cast<std::int64_t>(c.sets[s].tenths.size())) + 1;
-            image[H + SetField::Start + 1] = char(0x13); // month 13
+            image[qsizetype(H + SetField::Start + 1)] = char(0x13); // month 13
         }
 
         const LoggedMemory m = decodeLoggedMemory(image, lastAddressOf(image));
