@@ -2,6 +2,8 @@
 // Recording the displayed level into a chart, one point per sampling interval, without any
 // window: the graph window's Run, recordReading and Stop use it, and so does the command-line
 // recorder. Times are days since 30 Dec 1899; levels dB.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "stats/noisestats.h"
@@ -51,6 +53,16 @@ inline bool sampleSlotDue(double rateSeconds, double last, double t)
     // The rounding allowance keeps a reading exactly on the boundary in.
     constexpr double kRoundingDays = 1e-10;
     return t - last + kRoundingDays >= rateSeconds / 86400.0 - kSlotToleranceDays;
+}
+
+// The interval a rate records at: the poll tick its slot is first due at (sampleSlotDue), a
+// whole number of poll periods (the nearest, a rate halfway rounding down) and at least one:
+// 0.2 s records at 0.5 s, 1.5 s at 1.5 s, 1.25 s at 1.0 s.
+inline double recordedIntervalSeconds(double rateSeconds)
+{
+    constexpr double kPollSeconds = 0.5;
+    const double ticks = std::ceil((rateSeconds - kSlotToleranceDays * 86400.0) / kPollSeconds - 1e-9);
+    return kPollSeconds * std::max(1.0, ticks);
 }
 
 // What one recordReading did.

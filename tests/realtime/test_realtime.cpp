@@ -364,9 +364,9 @@ TEST_F(RunTest, ShowRealTimeGraphSetsUpTheWindow)
     EXPECT_TRUE(host.realTimeChecked);
     EXPECT_TRUE(w->findChild<QAction*>("actClr")->isVisible());
     ASSERT_NE(RealTimeControls::of(*w), nullptr);
-    // A rate the list does not hold is a choice of its own after the list's.
-    EXPECT_EQ(RealTimeControls::of(*w)->selectedRateItem(), 7);
-    EXPECT_EQ(RealTimeControls::of(*w)->rateText(), formatLevel(0.2));
+    // 0.2 s records at every poll tick, 0.5 s: the box says 0.5.
+    EXPECT_EQ(RealTimeControls::of(*w)->selectedRateItem(), 0);
+    EXPECT_EQ(RealTimeControls::of(*w)->rateText(), formatLevel(0.5));
     EXPECT_EQ(w->findChild<QComboBox*>("txtSamplingRate")->itemText(0), formatLevel(0.5));
     const ChartModel& m = w->model();
     EXPECT_EQ(m.points(), 500);
@@ -381,16 +381,20 @@ TEST_F(RunTest, SamplingRateSelectionAndChanges)
     auto* box = w->findChild<QComboBox*>("txtSamplingRate");
     EXPECT_FALSE(box->isEditable());
     EXPECT_TRUE(w->findChild<QWidget*>("pnlSamplingRate")->isEnabled());
-    // The list's rates select their items; any other rate is shown as it is, a choice after
-    // the list's seven, never the nearest of them.
-    const std::pair<double, int> rule[] = {{0.2, 7}, {0.55, 7}, {1.49, 7}, {2.0, 2}, {5.4, 7},
-                                           {10.5, 7}, {20.0, 5}, {30.0, 6}, {0.5, 0}, {45, 7}};
-    for (auto [rate, item] : rule) {
+    // The box says the interval a rate records at (a whole number of 0.5 s poll ticks, the
+    // first a slot is due at): the list's rates select their items; any other interval is shown
+    // as it is, a choice after the list's seven, never the nearest of them.
+    const struct {
+        double rate, recorded;
+        int item;
+    } rule[] = {{0.2, 0.5, 0},  {0.55, 0.5, 0},  {1.49, 1.5, 7}, {2.0, 2.0, 2}, {5.4, 5.5, 7},
+                {10.5, 10.5, 7}, {20.0, 20.0, 5}, {30.0, 30.0, 6}, {0.5, 0.5, 0}, {45, 45, 7}};
+    for (const auto& r : rule) {
         box->setCurrentIndex(-1);
-        controls.selectRate(rate);
-        EXPECT_EQ(box->currentIndex(), item) << rate;
-        EXPECT_EQ(box->currentText(), presetRateText(QString(), rate)) << rate;
-        EXPECT_EQ(box->count(), item == 7 ? 8 : 7) << rate;
+        controls.selectRate(r.rate);
+        EXPECT_EQ(box->currentIndex(), r.item) << r.rate;
+        EXPECT_EQ(box->currentText(), presetRateText(QString(), r.recorded)) << r.rate;
+        EXPECT_EQ(box->count(), r.item == 7 ? 8 : 7) << r.rate;
     }
 
     // Idle: the user's choice becomes the rate.
@@ -511,14 +515,15 @@ TEST_F(RunTest, ANewRunOrClearShowsNoFiguresOfTheGraphBefore)
     }
 }
 
-// A rate typed in Run's dialog is the rate recorded at, and the box says that rate.
+// A rate typed in Run's dialog is the rate recorded at, and the box says the interval it
+// records at (0.25 s at every 0.5 s poll tick).
 TEST_F(RunTest, TheBoxSaysTheTypedRateTheGraphIsRecordedAt)
 {
     const struct {
         const char* typed;
         double rate;
         QString shown;
-    } cases[] = {{"1.5", 1.5, formatLevel(1.5)}, {"0.25", 0.25, QLocale().toString(0.25)}, {"2", 2.0, formatLevel(2.0)}};
+    } cases[] = {{"1.5", 1.5, formatLevel(1.5)}, {"0.25", 0.25, formatLevel(0.5)}, {"2", 2.0, formatLevel(2.0)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         answerDialog("10", c.typed);
@@ -619,10 +624,10 @@ TEST_F(RunTest, RatesNoRecordingCanUseAreRefused)
 
 TEST_F(RunTest, TheDialogOpensCleanlyWhateverTheStoredRate)
 {
-    // The dialog's rate text: the window's sampling-rate box, which shows the rate itself when
-    // no item stands for it.
+    // The dialog's rate text: the window's sampling-rate box, which shows the interval the rate
+    // records at (whole poll ticks of 0.5 s) itself when no item stands for it.
     const std::pair<float, double> cases[] = {
-        {0.2f, 0.2}, {1.0f, 1.0}, {30.0f, 30.0}, {45.0f, 45.0}, {1000.25f, 1000.25}, {86400.0f, 86400.0},
+        {0.2f, 0.5}, {1.0f, 1.0}, {30.0f, 30.0}, {45.0f, 45.0}, {1000.25f, 1000.0}, {86400.0f, 86400.0},
     };
     for (auto [stored, shown] : cases) {
         SCOPED_TRACE(stored);
@@ -643,7 +648,7 @@ TEST_F(RunTest, TheDialogOpensCleanlyWhateverTheStoredRate)
 
 TEST_F(RunTest, TheOpenDialogShowsThePeriodOfTheCountAndRateItShows)
 {
-    // A stored rate of 0.2 s shows as itself, not as the nearest item: 2000 points at 0.2 s.
+    // A stored rate of 0.2 s records at every 0.5 s poll tick and shows so: 2000 points at 0.5 s.
     host.state.RealTimeRate = 0.2f;
     QString opened;
     RealTimeSetupDialog::setRunner([&](RealTimeSetupDialog& d) {
@@ -653,7 +658,7 @@ TEST_F(RunTest, TheOpenDialogShowsThePeriodOfTheCountAndRateItShows)
         return d.result();
     });
     controller.runRealTime();
-    EXPECT_EQ(opened.toStdString(), " 2000 @ " + formatLevel(0.2).toStdString() + " = 0:06:40");
+    EXPECT_EQ(opened.toStdString(), " 2000 @ " + formatLevel(0.5).toStdString() + " = 0:16:40");
 }
 
 TEST_F(RunTest, RunAndStopStatesAcrossConnectionLoss)

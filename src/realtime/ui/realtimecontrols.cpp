@@ -10,6 +10,7 @@
 #include "graph/ui/graphhost.h"
 #include "graph/ui/graphwindow.h"
 #include "realtime/periodtext.h"
+#include "realtime/realtimerecorder.h"
 
 namespace quedral {
 
@@ -38,15 +39,17 @@ RealTimeControls* RealTimeControls::of(const GraphWindow& window)
 
 void RealTimeControls::selectRate(double rate)
 {
-    // One of the list's rates is its item; any other (typed in Run's dialog) is shown as an
-    // item of its own after them, so that the box says the rate the graph is recorded at.
+    // The box says the interval the graph is recorded at: readings come at the poll ticks, so
+    // 0.2 s records (and shows) as 0.5 s. One of the list's rates is its item; any other (typed
+    // in Run's dialog) is shown as an item of its own after them.
+    const double recorded = recordedIntervalSeconds(rate);
     QStringList items = samplingRateItems();
     int item = -1;
     for (int i = 0; i < items.size(); ++i)
-        if (static_cast<float>(kSamplingRates[i]) == static_cast<float>(rate))
+        if (static_cast<float>(kSamplingRates[i]) == static_cast<float>(recorded))
             item = i;
     if (item < 0) {
-        items << presetRateText(QString(), rate);
+        items << presetRateText(QString(), recorded);
         item = static_cast<int>(items.size()) - 1;
     }
     m_window.offerSamplingRates(items);
