@@ -65,8 +65,13 @@ protected:
     }
     QString collection(const QString& name, const std::vector<std::uint16_t>& tenths, qsizetype keptSamples = -1)
     {
-        QByteArray image = encodeMemoryImage({LoggedSet{QDateTime(QDate(2026, 3, 14), QTime(9, 0)), 1, 0x0F,
-                                                        "00000000", tenths}});
+        return collection(name, tenths, QDateTime(QDate(2026, 3, 14), QTime(9, 0)), 1, keptSamples);
+    }
+    // One set of these levels, recorded from `start` (the meter's clock) every `interval` s.
+    QString collection(const QString& name, const std::vector<std::uint16_t>& tenths, const QDateTime& start,
+                       int interval, qsizetype keptSamples = -1)
+    {
+        QByteArray image = encodeMemoryImage({LoggedSet{start, interval, 0x0F, "00000000", tenths}});
         if (keptSamples >= 0)
             image.chop((static_cast<qsizetype>(tenths.size()) - keptSamples) * BytesPerSample + 2);
         QFile f(data.file(name));
@@ -143,6 +148,15 @@ protected:
 TEST_F(CrossCheck, EveryPathGivesTheSameLeq)
 {
     SKIP_WITHOUT_PDFTOTEXT();
+    // The days the clocks change: the meter's clock runs on through the hour the local clock
+    // skips in spring and through the one it repeats in autumn.
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    const auto rising = [](int first, int step) {
+        std::vector<std::uint16_t> tenths;
+        for (int k = 0; k < 64; ++k)
+            tenths.push_back(static_cast<std::uint16_t>(first + step * k));
+        return tenths;
+    };
     const float null = kDefaultNullDataValueY;
     const struct {
         const char* name;
@@ -159,6 +173,14 @@ TEST_F(CrossCheck, EveryPathGivesTheSameLeq)
          textFile("pause.txt", {50.0f, 55.0f, 60.0f, 65.0f, 12.5f}, 2), "60.6", {}, nullptr},
         {"CSV: an empty sample between levels",
          textFile("gap.csv", {70.0f, 71.0f, 72.0f, null, 80.0f, 81.0f}), "77.2", "71.1", "2026-03-14T10:00:03"},
+        {"collection: from 01:59:50 on the spring day in Berlin, a minute apart, across the skipped hour"
+         " (50.0, 50.5 .. 81.5 dB)",
+         collection("spring.rec", rising(500, 5), QDateTime(QDate(2026, 3, 29), QTime(1, 59, 50)), 60), "73.1", {},
+         nullptr},
+        {"collection: from 01:59:50 on the autumn day in Berlin, a minute apart, across 02:00 to 03:00"
+         " (60.0, 60.3 .. 78.9 dB)",
+         collection("autumn.rec", rising(600, 3), QDateTime(QDate(2026, 10, 25), QTime(1, 59, 50)), 60), "72.5", {},
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
