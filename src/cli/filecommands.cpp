@@ -414,7 +414,7 @@ QString decodeJson(const DecodeResult& d, int lastAddress, bool samples)
               << "\"header_offset\":" + QString::number(i.headerOffset)
               << "\"end_offset\":" + QString::number(i.endOffset) << "\"max_index\":" + QString::number(i.maxIndex)
               << "\"min_index\":" + QString::number(i.minIndex)
-              << "\"average\":" + QString::number(i.average, 'g', 17);
+              << "\"average\":" + (i.counted > 0 ? QString::number(i.average, 'g', 17) : QStringLiteral("null"));
             if (samples) {
                 QStringList levels;
                 const std::int64_t first = s.firstSample(n);

@@ -44,11 +44,16 @@ QByteArray graphInfoJson(const ChartModel& chart)
         o["start_time"] = isoTime(s.startTime);
         o["sampling_rate"] = s.samplingRate;
         o["data_no"] = s.count;
-        o["average"] = s.average;
-        o["maximum"] = level(s.maximum);
-        o["maximum_time"] = isoTime(chart.xDataII(0, s.maximumIndex));
-        o["minimum"] = level(s.minimum);
-        o["minimum_time"] = isoTime(chart.xDataII(0, s.minimumIndex));
+        if (s.hasAverage) {
+            o["average"] = s.average;
+            o["maximum"] = level(s.maximum);
+            o["maximum_time"] = isoTime(chart.xDataII(0, s.maximumIndex));
+            o["minimum"] = level(s.minimum);
+            o["minimum_time"] = isoTime(chart.xDataII(0, s.minimumIndex));
+        } else {
+            for (const char* k : {"average", "maximum", "maximum_time", "minimum", "minimum_time"})
+                o[k] = QJsonValue::Null;
+        }
     } else {
         for (const char* k : {"start_time", "sampling_rate", "average", "maximum", "maximum_time", "minimum",
                               "minimum_time"})

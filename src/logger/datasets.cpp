@@ -145,8 +145,8 @@ DataSet dataSetOf(const SetRecord& record)
 }
 
 // Appends the set's samples (levels in dB, 0.0 outside 20.0 .. 140.0, and their times) to the
-// store and fills in its extremes and mean, as a graph's statistics have them (the first of
-// equal extremes).
+// store and fills in its extremes and mean over the levels that count, as a graph's statistics
+// have them (the first of equal extremes).
 void appendSamples(DataSetStore& store, DataSet& set, const std::uint8_t* data)
 {
     const double dt = set.interval / 86400.0;
@@ -164,6 +164,7 @@ void appendSamples(DataSetStore& store, DataSet& set, const std::uint8_t* data)
     }
     const GraphStats stats = computeGraphStatistics(std::span(store.SampleTimes).subspan(first),
                                                     std::span(store.Levels).subspan(first));
+    set.counted = stats.counted;
     set.maxIndex = stats.maximumIndex;
     set.minIndex = stats.minimumIndex;
     set.average = stats.hasAverage ? stats.average : 0.0;

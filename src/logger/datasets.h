@@ -30,9 +30,12 @@ struct DataSet {
     std::uint8_t mode = 0;
     std::int32_t headerOffset = 0;
     std::int32_t endOffset = 0; // the A5 of its end marker
+    // The extremes and the mean take only the levels that count (isCountedLevel): a sample the
+    // decode wrote as 0.0 is neither. With none, the indices and the mean are 0.
+    std::int32_t counted = 0;   // samples whose level counts
     std::int32_t maxIndex = 0;  // within the set, the first sample with the highest level
     std::int32_t minIndex = 0;  // the same with the lowest
-    double average = 0;         // mean level in dB
+    double average = 0;         // arithmetic mean level in dB
     WaveFileName wave;          // as the header holds it
 
     bool startReadable() const { return !startUnreadable; }

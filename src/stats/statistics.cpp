@@ -1,5 +1,7 @@
 #include "stats/statistics.h"
 
+#include "stats/noisestats.h"
+
 #include <algorithm>
 
 namespace quedral {
@@ -16,8 +18,12 @@ GraphStats computeGraphStatistics(std::span<const double> x, std::span<const flo
     double sum = 0;
     float mx = -9999.0f, mn = 9999.0f;
     int imx = 0, imn = 0;
+    int counted = 0;
     for (int i = 0; i < n; ++i) {
         const float v = y[i];
+        if (!isCountedLevel(v))
+            continue;
+        ++counted;
         sum += v;
         if (v > mx) {
             mx = v;
@@ -28,8 +34,11 @@ GraphStats computeGraphStatistics(std::span<const double> x, std::span<const flo
             imn = i;
         }
     }
+    s.counted = counted;
+    if (counted == 0)
+        return s;
     s.hasAverage = true;
-    s.average = sum / n;
+    s.average = sum / counted;
     s.maximum = mx;
     s.maximumIndex = imx;
     s.minimum = mn;
@@ -53,6 +62,9 @@ CursorStats computeCursorStatistics(std::span<const double> x, std::span<const f
     double sum = 0;
     for (int i = lo; i <= hi; ++i) {
         const float v = y[i];
+        if (!isCountedLevel(v))
+            continue;
+        ++c.counted;
         sum += v;
         if (v > c.maxBetween) {
             c.maxBetween = v;
@@ -63,8 +75,10 @@ CursorStats computeCursorStatistics(std::span<const double> x, std::span<const f
             c.minTime = x[i];
         }
     }
+    if (c.counted == 0)
+        return c;
     c.hasAverage = true;
-    c.average = sum / (hi - lo + 1);
+    c.average = sum / c.counted;
     return c;
 }
 

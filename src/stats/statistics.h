@@ -5,13 +5,16 @@
 
 namespace quedral {
 
-// Whole-graph statistics over subset 0 (every sample counts, null samples included).
+// Whole-graph statistics over subset 0. The count, start and rate take every sample; the
+// average and the extremes only the levels that count (isCountedLevel), so a null (9999) or
+// the decode's 0.0 is never averaged nor shown as an extreme.
 struct GraphStats {
     int count = 0;
     double startTime = 0;     // X[0]
     double samplingRate = 0;  // (X[n-1] - X[0]) * 86400 / n seconds
-    bool hasAverage = false;  // false when there are no samples
-    double average = 0;       // arithmetic mean of the dB values
+    int counted = 0;          // samples whose level counts
+    bool hasAverage = false;  // false when no level counts: no average and no extremes
+    double average = 0;       // arithmetic mean of the dB values that count
     float maximum = -9999.0f;
     int maximumIndex = 0;     // first of equal maxima
     float minimum = 9999.0f;
@@ -20,7 +23,9 @@ struct GraphStats {
 
 GraphStats computeGraphStatistics(std::span<const double> x, std::span<const float> y);
 
-// Statistics between the two cursors, both ends included; B may lie left of A.
+// Statistics between the two cursors, both ends included; B may lie left of A. The values under
+// the cursors are the samples' as they are; the extremes and the average between take only the
+// levels that count, as GraphStats.
 struct CursorStats {
     float a = 0, b = 0;
     double aTime = 0, bTime = 0;
@@ -28,7 +33,8 @@ struct CursorStats {
     double maxTime = 0;
     float minBetween = 99999.0f;
     double minTime = 0;
-    bool hasAverage = false;
+    int counted = 0;
+    bool hasAverage = false; // false when no level between counts: no average and no extremes
     double average = 0;
 };
 

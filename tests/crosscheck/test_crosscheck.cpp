@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "cli/clirunner.h"
 #include "files/graphfile.h"
 #include "graph/chartsetup.h"
+#include "graph/graphformat.h"
 #include "graph/ui/graphwindow.h"
 #include "graph/ui/noisepanel.h"
 #include "logger/ui/dataloggercontroller.h"
@@ -63,8 +65,13 @@ protected:
     }
     QString collection(const QString& name, const std::vector<std::uint16_t>& tenths, qsizetype keptSamples = -1)
     {
-        QByteArray image = encodeMemoryImage({LoggedSet{QDateTime(QDate(2026, 3, 14), QTime(9, 0)), 1, 0x0F,
-                                                        "00000000", tenths}});
+        return collection(name, tenths, QDateTime(QDate(2026, 3, 14), QTime(9, 0)), 1, keptSamples);
+    }
+    // One set of these levels, recorded from `start` (the meter's clock) every `interval` s.
+    QString collection(const QString& name, const std::vector<std::uint16_t>& tenths, const QDateTime& start,
+                       int interval, qsizetype keptSamples = -1)
+    {
+        QByteArray image = encodeMemoryImage({LoggedSet{start, interval, 0x0F, "00000000", tenths}});
         if (keptSamples >= 0)
             image.chop((static_cast<qsizetype>(tenths.size()) - keptSamples) * BytesPerSample + 2);
         QFile f(data.file(name));
@@ -141,6 +148,15 @@ protected:
 TEST_F(CrossCheck, EveryPathGivesTheSameLeq)
 {
     SKIP_WITHOUT_PDFTOTEXT();
+    // The days the clocks change: the meter's clock runs on through the hour the local clock
+    // skips in spring and through the one it repeats in autumn.
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    const auto rising = [](int first, int step) {
+        std::vector<std::uint16_t> tenths;
+        for (int k = 0; k < 64; ++k)
+            tenths.push_back(static_cast<std::uint16_t>(first + step * k));
+        return tenths;
+    };
     const float null = kDefaultNullDataValueY;
     const struct {
         const char* name;
@@ -157,6 +173,14 @@ TEST_F(CrossCheck, EveryPathGivesTheSameLeq)
          textFile("pause.txt", {50.0f, 55.0f, 60.0f, 65.0f, 12.5f}, 2), "60.6", {}, nullptr},
         {"CSV: an empty sample between levels",
          textFile("gap.csv", {70.0f, 71.0f, 72.0f, null, 80.0f, 81.0f}), "77.2", "71.1", "2026-03-14T10:00:03"},
+        {"collection: from 01:59:50 on the spring day in Berlin, a minute apart, across the skipped hour"
+         " (50.0, 50.5 .. 81.5 dB)",
+         collection("spring.rec", rising(500, 5), QDateTime(QDate(2026, 3, 29), QTime(1, 59, 50)), 60), "73.1", {},
+         nullptr},
+        {"collection: from 01:59:50 on the autumn day in Berlin, a minute apart, across 02:00 to 03:00"
+         " (60.0, 60.3 .. 78.9 dB)",
+         collection("autumn.rec", rising(600, 3), QDateTime(QDate(2026, 10, 25), QTime(1, 59, 50)), 60), "72.5", {},
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,4 +236,85 @@ TEST_F(CrossCheck, ADamagedSetIsRefusedAlikeOrSaidToBeDamagedEverywhere)
     const auto* damaged = w->findChild<QLabel*>("lblDamagedDataSet");
     ASSERT_NE(damaged, nullptr);
     EXPECT_FALSE(damaged->isHidden());
+}
+
+// The statistic boxes above and below the chart, `graph-info`, `decode` and `stats` count the
+// same samples: a null (9999) or the decode's 0.0 is never averaged nor an extreme. Ten levels
+// count in each input, 56.0, eight times 60.0 and 64.0: mean 60.0 (600 / 10), max 64.0, min
+// 56.0; the ten 0.0 and the null are left out (counting them made the graph's mean 504.7 and its
+// extremes 9999.0 and 0.0). With no level that counts every one of them is empty.
+TEST_F(CrossCheck, TheStatisticBoxesCountWhatStatsCounts)
+{
+    const float null = kDefaultNullDataValueY;
+    std::vector<float> levels{0.0f, 56.0f, 60.0f, 60.0f, 60.0f, 60.0f};
+    levels.insert(levels.end(), 9, 0.0f);
+    levels.insert(levels.end(), {null, 60.0f, 60.0f, 60.0f, 60.0f, 64.0f});
+    std::vector<std::uint16_t> tenths;
+    for (float l : levels)
+        tenths.push_back(l == null ? 100 : static_cast<std::uint16_t>(l * 10 + 0.5f)); // 10.0 dB: out of range
+    const struct {
+        const char* name;
+        QString file;
+        const char *mean, *max, *min; // nullptr: none
+    } cases[] = {
+        {"graph file: 0.0 and a null among the levels", graphFile("mixed.ghf", levels), "60.0", "64.0", "56.0"},
+        {"collection: levels out of range (the decode's 0.0)", collection("mixed.rec", tenths), "60.0", "64.0",
+         "56.0"},
+        {"graph file: no level counts", graphFile("empty.ghf", {0.0f, null, 0.0f}), nullptr, nullptr, nullptr},
+        {"collection: no level counts", collection("empty.rec", {100, 0, 1500}), nullptr, nullptr, nullptr},
+    };
+    // As std::string, for readable failures.
+    const auto one = [](const QJsonValue& v) {
+        return v.isNull() ? std::string() : QString::number(v.toDouble(), 'f', 1).toStdString();
+    };
+    const auto text = [](const char* v) { return std::string(v ? v : ""); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::CliResult stats = cli({"stats", c.file});
+        ASSERT_EQ(stats.status, 0) << stats.err.toStdString();
+        const QJsonObject s = QJsonDocument::fromJson(stats.out.toUtf8()).object();
+        EXPECT_EQ(one(s["mean"]), text(c.mean));
+        EXPECT_EQ(one(s["lmax"]), text(c.max));
+        EXPECT_EQ(one(s["lmin"]), text(c.min));
+
+        const bool graph = c.file.endsWith(".ghf");
+        const test::CliResult info = cli({graph ? "graph-info" : "decode", c.file});
+        ASSERT_EQ(info.status, 0) << info.err.toStdString();
+        QJsonObject o = QJsonDocument::fromJson(info.out.toUtf8()).object();
+        if (!graph)
+            o = o["sets"].toArray()[0].toObject();
+        EXPECT_EQ(one(o["average"]), text(c.mean));
+        if (graph) {
+            EXPECT_EQ(one(o["maximum"]), text(c.max));
+            EXPECT_EQ(one(o["minimum"]), text(c.min));
+            EXPECT_EQ(o["maximum_time"].toString().toStdString(), s["lmax_time"].toString().toStdString());
+            EXPECT_EQ(o["minimum_time"].toString().toStdString(), s["lmin_time"].toString().toStdString());
+        }
+
+        GraphWindow* w = open(c.file);
+        ASSERT_NE(w, nullptr);
+        const auto boxTime = [](const QJsonValue& iso) {
+            return iso.isNull() ? QString()
+                                : formatDateTime(toDays(QDateTime::fromString(iso.toString(), Qt::ISODate)));
+        };
+        const auto boxes = [&](const QString& mean, const QString& max, const QString& maxTime, const QString& min,
+                               const QString& minTime) {
+            const auto box = [](const char* v) { return v ? formatLevel(QString(v).toDouble()) : QString(); };
+            EXPECT_EQ(mean.toStdString(), box(c.mean).toStdString());
+            EXPECT_EQ(max.toStdString(), box(c.max).toStdString());
+            EXPECT_EQ(min.toStdString(), box(c.min).toStdString());
+            EXPECT_EQ(maxTime.toStdString(), boxTime(s["lmax_time"]).toStdString());
+            EXPECT_EQ(minTime.toStdString(), boxTime(s["lmin_time"]).toStdString());
+        };
+        w->placeCursors(0, static_cast<int>(levels.size())); // the whole graph between the cursors
+        const StatisticTexts t = w->statisticTexts();
+        {
+            SCOPED_TRACE("the whole graph's boxes");
+            boxes(t.average, t.maximum, t.maximumTime, t.minimum, t.minimumTime);
+        }
+        {
+            SCOPED_TRACE("the boxes between the cursors");
+            boxes(t.averageBetween, t.maxBetween, t.maxBetweenTime, t.minBetween, t.minBetweenTime);
+        }
+    }
 }

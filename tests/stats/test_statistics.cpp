@@ -33,17 +33,46 @@ TEST(updateGraphStatistics, FirstOfEqualExtremesWinsAndRateDividesByCount)
     EXPECT_NEAR(s.samplingRate, 1.6, 1e-6);
 }
 
-TEST(updateGraphStatistics, NullSamplesCountAndEmptyChartHasNoAverage)
+// Only levels that count (20.0 to 140.0 dB) are averaged or extremes; the count, start and rate
+// take every sample. No level that counts: no average and no extremes, as with no samples.
+TEST(updateGraphStatistics, OnlyLevelsThatCountAreAveragedOrExtremes)
 {
-    const auto x = times(2);
-    const std::vector<float> y{60.0f, 9999.0f};
-    const GraphStats s = computeGraphStatistics(x, y);
-    EXPECT_FLOAT_EQ(s.maximum, 9999.0f);
-    EXPECT_DOUBLE_EQ(s.average, (60.0 + 9999.0) / 2);
-
-    const GraphStats e = computeGraphStatistics({}, {});
-    EXPECT_EQ(e.count, 0);
-    EXPECT_FALSE(e.hasAverage);
+    const float null = 9999.0f;
+    const struct {
+        std::vector<float> y;
+        bool has;
+        double average;
+        float maximum, minimum;
+        int maximumIndex, minimumIndex;
+    } cases[] = {
+        {{60.0f, null}, true, 60.0, 60.0f, 60.0f, 0, 0},
+        {{0.0f, 56.0f, null, 64.0f, 0.0f, 60.0f}, true, (56.0 + 64 + 60) / 3, 64.0f, 56.0f, 3, 1},
+        {{19.9f, 20.0f, 140.0f, 140.1f}, true, 80.0, 140.0f, 20.0f, 2, 1},
+        {{0.0f, null, 0.04f, 200.0f}, false, 0, 0, 0, 0, 0},
+        {{}, false, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y.size() << " samples, the first " << (c.y.empty() ? 0 : c.y[0]));
+        const auto x = times(static_cast<int>(c.y.size()));
+        const GraphStats s = computeGraphStatistics(x, c.y);
+        EXPECT_EQ(s.count, static_cast<int>(c.y.size()));
+        EXPECT_EQ(s.hasAverage, c.has);
+        const int last = static_cast<int>(c.y.size()) - 1;
+        const CursorStats b = c.y.empty() ? CursorStats{} : computeCursorStatistics(x, c.y, 0, last);
+        EXPECT_EQ(b.hasAverage, c.has);
+        if (!c.has)
+            continue;
+        EXPECT_DOUBLE_EQ(s.average, c.average);
+        EXPECT_FLOAT_EQ(s.maximum, c.maximum);
+        EXPECT_FLOAT_EQ(s.minimum, c.minimum);
+        EXPECT_EQ(s.maximumIndex, c.maximumIndex);
+        EXPECT_EQ(s.minimumIndex, c.minimumIndex);
+        EXPECT_DOUBLE_EQ(b.average, c.average);
+        EXPECT_FLOAT_EQ(b.maxBetween, c.maximum);
+        EXPECT_FLOAT_EQ(b.minBetween, c.minimum);
+        EXPECT_DOUBLE_EQ(b.maxTime, x[static_cast<std::size_t>(c.maximumIndex)]);
+        EXPECT_DOUBLE_EQ(b.minTime, x[static_cast<std::size_t>(c.minimumIndex)]);
+    }
 }
 
 TEST(updateCursorStatistics, BLeftOfAUsesTheRangeBToABothEndsIncluded)

@@ -54,7 +54,14 @@ void GraphWindow::updateGraphStatistics()
         return;
     }
     txtStartTime->setText(formatDateTime(s.startTime));
-    txtAvgAll->setText(s.hasAverage ? formatLevel(s.average) : QString());
+    if (!s.hasAverage) {
+        // No level counts: nothing to average and no extremes, as with no samples.
+        for (QLineEdit* e : {txtAvgAll, txtMax, txtMaxTime, txtMin, txtMinTime})
+            e->clear();
+        m_noisePanel->chartChanged();
+        return;
+    }
+    txtAvgAll->setText(formatLevel(s.average));
     txtMax->setText(formatLevel(s.maximum));
     txtMaxTime->setText(formatDateTime(m.xDataII(0, s.maximumIndex)));
     txtMin->setText(formatLevel(s.minimum));
@@ -92,11 +99,17 @@ void GraphWindow::updateCursorStatistics()
     txtCursorATime->setText(formatDateTime(c.aTime));
     txtCursorB->setText(formatLevel(c.b));
     txtCursorBTime->setText(formatDateTime(c.bTime));
-    txtMaxAB->setText(formatLevel(c.maxBetween));
-    txtMaxABTime->setText(formatDateTime(c.maxTime));
-    txtMinAB->setText(formatLevel(c.minBetween));
-    txtMinABTime->setText(formatDateTime(c.minTime));
-    txtAvgAB->setText(c.hasAverage ? formatLevel(c.average) : QString());
+    if (c.hasAverage) {
+        txtMaxAB->setText(formatLevel(c.maxBetween));
+        txtMaxABTime->setText(formatDateTime(c.maxTime));
+        txtMinAB->setText(formatLevel(c.minBetween));
+        txtMinABTime->setText(formatDateTime(c.minTime));
+        txtAvgAB->setText(formatLevel(c.average));
+    } else {
+        // No level between the cursors counts.
+        for (QLineEdit* e : {txtMaxAB, txtMaxABTime, txtMinAB, txtMinABTime, txtAvgAB})
+            e->clear();
+    }
     m_filledCursorX = {m.vertLines[1].x, m.vertLines[2].x};
     m_noisePanel->cursorsMoved();
 }

@@ -289,11 +289,13 @@ void DataLoggerController::drawDataSet(int n)
         w->showRecordingStart(QStringLiteral("unreadable"));
     w->showSamplingRate(set.intervalReadable() ? QString::number(set.interval) : QStringLiteral("none"));
     w->showDataCount(set.count);
-    if (set.count > 0 && set.intervalReadable()) {
+    // With no level that counts the extremes and the average stay empty.
+    if (set.counted > 0 && set.intervalReadable()) {
         w->showMaximum(chart.yData(0, set.maxIndex), chart.xDataII(0, set.maxIndex));
         w->showMinimum(chart.yData(0, set.minIndex), chart.xDataII(0, set.minIndex));
     }
-    w->showAverage(set.average);
+    if (set.counted > 0)
+        w->showAverage(set.average);
     w->noisePanel().setDamaged(dataSetDamage(m_decode, n + 1));
     w->refreshChart();
 }
