@@ -173,6 +173,7 @@ void GraphWindow::buildLayout()
     m_noisePanel = new NoisePanel(*this, m_host);
     scroll->setWidget(m_noisePanel);
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    scroll->setMinimumWidth(300);
     m_noiseScroll = scroll;
     m_noisePanel->hide();
     m_noiseScroll->hide();
