@@ -43,11 +43,13 @@ MainWindow::MainWindow(MainOptions options, QWidget* parent)
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName("ClientArea");
-    // No border and no scroll bars around the child windows.
+    // No border around the child windows; scroll bars only when they reach past the area
+    // (Tile never grows the main window past the screen).
     m_mdi->setFrameShape(QFrame::NoFrame);
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_windows = new WindowManager(*m_mdi, this);
+    m_windows->addCloseShortcut(*this);
 
     buildMenus();
     buildToolBar();

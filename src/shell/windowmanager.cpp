@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <algorithm>
 #include <utility>
 
@@ -38,6 +39,7 @@ QMdiSubWindow* WindowManager::showNewChild(QWidget* w, QSize size)
     sub->move(std::max(0, std::min(step, area.width() - size.width())),
               std::max(0, std::min(step, area.height() - size.height())));
     sub->show();
+    activate(sub);
     return sub;
 }
 
@@ -54,15 +56,45 @@ QMdiSubWindow* WindowManager::showAtTop(QWidget* w, int heightLess)
     QMdiSubWindow* sub = addChild(w);
     sub->setGeometry(0, 0, m_area.width(), std::max(200, m_area.height() - heightLess));
     sub->show();
+    activate(sub);
     return sub;
 }
 
 void WindowManager::restoreChild(QWidget& window)
 {
     if (QMdiSubWindow* sub = frameOf(&window)) {
-        sub->showNormal();
-        m_area.setActiveSubWindow(sub);
+        if (sub->isMinimized())
+            sub->showNormal();
+        activate(sub);
     }
+}
+
+void WindowManager::activate(QMdiSubWindow* sub)
+{
+    if (!sub)
+        return;
+    m_area.setActiveSubWindow(sub);
+    // The area scrolls its windows: the scroll bars move them by their change.
+    const QRect r = sub->geometry();
+    const QSize view = m_area.viewport()->size();
+    auto scrollBy = [](QScrollBar* bar, int start, int end, int room) {
+        if (start < 0)
+            bar->setValue(bar->value() + start);
+        else if (end > room)
+            bar->setValue(bar->value() + std::min(start, end - room));
+    };
+    scrollBy(m_area.horizontalScrollBar(), r.left(), r.right() + 1, view.width());
+    scrollBy(m_area.verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
+}
+
+void WindowManager::addCloseShortcut(QWidget& host)
+{
+    auto* close = new QAction(&host);
+    close->setObjectName("actCloseChild");
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    close->setShortcutContext(Qt::WindowShortcut);
+    host.addAction(close);
+    connect(close, &QAction::triggered, &m_area, &QMdiArea::closeActiveSubWindow);
 }
 
 void WindowManager::tile() { m_area.tileSubWindows(); }
@@ -98,7 +130,7 @@ void WindowManager::rebuildWindowMenu(QMenu& menu)
                 return;
             if (window->isMinimized())
                 window->showNormal();
-            m_area.setActiveSubWindow(window);
+            activate(window);
         });
     }
 }

@@ -49,8 +49,13 @@ public:
     // Adds and shows a new child window across the top of the area: the area's width, its height
     // less heightLess (at least 200).
     QMdiSubWindow* showAtTop(QWidget* w, int heightLess);
-    // Brings back a child window that is already open: restored and made the active one.
+    // Brings back a child window that is already open: un-minimised, made the active one and
+    // scrolled into view. A maximised window stays maximised.
     void restoreChild(QWidget& window);
+    // Makes a child window the active one and scrolls the area until its top-left corner shows.
+    void activate(QMdiSubWindow* sub);
+    // Ctrl+F4 in this window closes the active child window.
+    void addCloseShortcut(QWidget& host);
     void tile();
     void cascade();
 

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -32,6 +33,7 @@
 #include "files/textfiles.h"
 #include "filejobwait.h"
 #include "chart/chartmodel.h"
+#include "chart/ui/chartwidget.h"
 #include "graph/chartsetup.h"
 #include "graph/ui/graphwindow.h"
 #include "logger/ui/dataloggercontroller.h"
@@ -216,6 +218,8 @@ protected:
         // it, so the program's own help window opens (and no browser on a developer's desktop).
         o.helpOpener = QStringLiteral("false");
         main = new MainWindow(std::move(o));
+        // As on a user's screen: the main window fits it.
+        main->resize(main->size().boundedTo(main->screen()->availableGeometry().size()));
         main->show();
         settle();
         poll();
@@ -358,6 +362,7 @@ protected:
             done << where + " > " + a->text();
             a->trigger();
             settle();
+            checkWindowsInReach();
         }
     }
     // A pressed button may close the window, and a window of its own may go with it: the root
@@ -393,7 +398,31 @@ protected:
             done << where + " [" + (b->objectName().isEmpty() ? b->text() : b->objectName()) + "]";
             b->click();
             settle();
+            checkWindowsInReach();
         }
+    }
+    // After each press: the main window still fits the screen, and no chart in a child window
+    // was squeezed to nothing. The first fault is noted with the press that made it.
+    void checkWindowsInReach()
+    {
+        if (!geometryFaults.isEmpty())
+            return;
+        const QSize screen = main->screen()->availableGeometry().size();
+        if (main->width() > screen.width() || main->height() > screen.height())
+            geometryFaults << QStringLiteral("%1: main window %2 x %3 on a %4 x %5 screen")
+                                  .arg(done.last())
+                                  .arg(main->width())
+                                  .arg(main->height())
+                                  .arg(screen.width())
+                                  .arg(screen.height());
+        for (QWidget* w : childWindows())
+            for (ChartWidget* c : w->findChildren<ChartWidget*>())
+                if (c->isVisible() && (c->width() <= 0 || c->height() <= 0))
+                    geometryFaults << QStringLiteral("%1: a chart of %2 x %3 in %4")
+                                          .arg(done.last())
+                                          .arg(c->width())
+                                          .arg(c->height())
+                                          .arg(w->windowTitle());
     }
     void crawl()
     {
@@ -443,6 +472,7 @@ protected:
     std::unique_ptr<DialogAnswerer> answerer;
     MainWindow* main = nullptr;
     QStringList done;
+    QStringList geometryFaults;
 };
 
 TEST_P(CrawlTest, EveryMenuActionAndButtonLeavesTheProgramAlive)
@@ -462,6 +492,7 @@ TEST_P(CrawlTest, EveryMenuActionAndButtonLeavesTheProgramAlive)
     for (QWidget* w : windows)
         EXPECT_FALSE(w->grab().isNull()) << w->windowTitle().toStdString();
     EXPECT_FALSE(main->grab().isNull());
+    EXPECT_TRUE(geometryFaults.isEmpty()) << geometryFaults.join("\n").toStdString();
     // The Window menu, opened again, lists every child window after Tile and Cascade.
     emit main->menu(MainMenu::Window)->aboutToShow();
     int listed = 0;

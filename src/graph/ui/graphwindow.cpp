@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QToolButton>
@@ -163,10 +164,20 @@ void GraphWindow::buildLayout()
     rl->addWidget(buildGraphStatisticPanel(right));
     rl->addWidget(buildChart(right), 1);
     rl->addWidget(buildCursorPanel(right));
-    // Right: the noise statistics, hidden until asked for.
+    // Right: the noise statistics, hidden until asked for; they scroll when the window is
+    // narrower or lower than the panel.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("scrNoisePanel");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     m_noisePanel = new NoisePanel(*this, m_host);
+    scroll->setWidget(m_noisePanel);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    scroll->setMinimumWidth(300);
+    m_noiseScroll = scroll;
     m_noisePanel->hide();
-    m_outer->addWidget(m_noisePanel);
+    m_noiseScroll->hide();
+    m_outer->addWidget(m_noiseScroll);
     connectChart();
 }
 
@@ -215,6 +226,9 @@ ChartWidget* GraphWindow::buildChart(QWidget* right)
 {
     chtGraph = new ChartWidget(right);
     chtGraph->setObjectName("chtGraph");
+    // A window never gets so small that its chart has no room to draw (Cascade sizes windows
+    // by their size hint).
+    chtGraph->setMinimumSize(240, 140);
     pnlReadout = new QLabel(chtGraph);
     pnlReadout->setObjectName("pnlReadout");
     pnlReadout->setAutoFillBackground(true);

@@ -262,6 +262,7 @@ private:
     std::unique_ptr<wav::WavPlayerBar> m_wavPlayer; // after the play line: goes before it
     std::unique_ptr<AnnotationTools> m_annotations;
     NoisePanel* m_noisePanel = nullptr;
+    QWidget* m_noiseScroll = nullptr; // the panel's scroll area: all of it in reach on a small screen
     bool m_closed = false;
     bool m_settingRate = false;
     bool m_printCustomize = false;  // the customisation dialog runs for Print

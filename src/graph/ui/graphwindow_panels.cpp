@@ -103,7 +103,9 @@ void GraphWindow::toggleCursorStatistics()
 
 void GraphWindow::toggleNoiseStatistics()
 {
+    // The panel and its scroll area show and hide together.
     m_noisePanel->setVisible(actNoiseStatistics->isChecked());
+    m_noiseScroll->setVisible(actNoiseStatistics->isChecked());
 }
 
 void GraphWindow::clearStatisticBoxes()

@@ -14,10 +14,13 @@ namespace {
 constexpr int kColumns = 9;
 }
 
+QSize DataSetGrid::sizeHint() const { return {441, QWidget::sizeHint().height()}; }
+
 DataSetGrid::DataSetGrid(QWidget* parent) : QWidget(parent)
 {
     setObjectName("pnlDataSets");
-    setFixedWidth(441);
+    setMinimumWidth(240);
+    setMaximumWidth(441);
     auto* dl = new QVBoxLayout(this);
     dl->setContentsMargins(2, 2, 2, 2);
     dl->addWidget(new QLabel("Data Sets", this));

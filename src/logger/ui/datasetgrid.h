@@ -15,6 +15,8 @@ class DataSetGrid : public QWidget, public DataSetRows {
     Q_OBJECT
 public:
     explicit DataSetGrid(QWidget* parent = nullptr);
+    // 441 pixels wide, the whole grid; narrower (it scrolls) when the window has no room.
+    QSize sizeHint() const override;
 
     // Fills the grid, one row per data set with its nine texts, and selects the first row.
     void setRows(const std::vector<QStringList>& rows);
