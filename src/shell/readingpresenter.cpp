@@ -113,10 +113,14 @@ void ReadingPresenter::showConnectionLost()
 
 void ReadingPresenter::showReading(double readingTime)
 {
-    PanelWindow* panel = m_hooks.panel();
-    if (!panel)
-        return;  // with the panel closed nothing is shown or recorded
+    // The reading goes to the recording whether or not the panel is open; only its display
+    // needs a panel.
     const MeterReading& r = m_lastReading;
+    PanelWindow* panel = m_hooks.panel();
+    if (!panel) {
+        m_hooks.readingShown(r, readingTime);
+        return;
+    }
     panel->showReading(r);
     const MaxMinDisplay mm = maxMinDisplay(r);
     if (mm.max != LabelAction::Unchanged)

@@ -25,7 +25,8 @@ public:
     struct Hooks {
         std::function<PanelWindow*()> panel;                 // the open control panel, if any
         std::function<void(bool)> connectionChanged;       // the meter came or went
-        std::function<void(const MeterReading&, double)> readingShown;  // a reading, at its time
+        // A reading, at its time; called for every reading, the panel open or not.
+        std::function<void(const MeterReading&, double)> readingShown;
     };
 
     // Adds the status panels and the two text labels to the bar.

@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, KeyWithoutMeterSaysConnectFailOncePerClick)
     EXPECT_EQ(prompts.messages, QStringList({"Connect fail", "Connect fail"}));
 }
 
-TEST_F(MainWindowTest, ClosedPanelIgnoresReadingsAndComesBackOnce)
+TEST_F(MainWindowTest, ClosedPanelStillTakesReadingsAndComesBackOnce)
 {
     poll();
     poll();
@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, ClosedPanelIgnoresReadingsAndComesBackOnce)
 
     sim->meter().handleCommand({0x02, 'R', 0, 0, 0, 0, 0x03});  // REC on at the meter
     poll();
-    EXPECT_EQ(main->state().MeterRecording, recordingBefore);
+    EXPECT_NE(main->state().MeterRecording, recordingBefore);  // the reading was applied
 
     main->toggleControlPanel();
     ASSERT_NE(panel(), nullptr);
@@ -309,6 +309,41 @@ TEST_F(HelpContentsTest, WithNoProgramToShowItTheManualOpensInOurOwnWindow)
             EXPECT_EQ(window->findNext(), found) << text;
         }
     }
+}
+
+// The recording takes every sample whether or not the control panel is open: closing it
+// and opening it again leaves no hole.
+TEST_F(MainWindowTest, RunRecordsWithTheControlPanelClosed)
+{
+    ManualClock clock(QDateTime::currentDateTime());
+    test::ScopedClock clockGuard(clock);
+    RealTimeSetupDialog::setRunner([](RealTimeSetupDialog& d) {
+        d.edtRealTimeNo->setText("100");
+        d.txtRate->setEditText("0.5");
+        d.btnStart->click();
+        return d.result();
+    });
+    auto tick = [&] {
+        clock.advanceMs(500);
+        poll();
+    };
+    tick();
+    panel()->requestClose();
+    QApplication::processEvents();
+    ASSERT_EQ(panel(), nullptr);
+    main->action(MainAction::Run)->trigger();
+    ASSERT_TRUE(main->state().RealTimeRunning);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ(main->state().RealTimeCount, 3);
+    main->toggleControlPanel();
+    ASSERT_NE(panel(), nullptr);
+    tick();
+    EXPECT_EQ(main->state().RealTimeCount, 4);
+    panel()->requestClose();
+    QApplication::processEvents();
+    tick();
+    EXPECT_EQ(main->state().RealTimeCount, 5);
 }
 
 TEST_F(MainWindowTest, RunRecordsPolledLevelsUntilStopAcrossAConnectionLoss)
