@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSettings>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QDir>
@@ -309,6 +310,21 @@ TEST_F(HelpContentsTest, WithNoProgramToShowItTheManualOpensInOurOwnWindow)
             EXPECT_EQ(window->findNext(), found) << text;
         }
     }
+}
+
+// Run enabled with no meter (as Stop leaves it) says why it does not start.
+TEST_F(MainWindowTest, RunWithoutAMeterSaysWhy)
+{
+    ManualClock clock; // the silent meter's read time-outs pass at once
+    test::ScopedClock clockGuard(clock);
+    sim->faults.noReply = true;  // a silent meter
+    poll();
+    main->realTime().stop();
+    ASSERT_TRUE(main->toolButton(MainButton::Run)->isEnabled());
+    EXPECT_TRUE(main->action(MainAction::Run)->isEnabled());
+    main->toolButton(MainButton::Run)->click();
+    EXPECT_FALSE(main->state().RealTimeRunning);
+    EXPECT_TRUE(main->readings().messageLabel().text().startsWith("Run not started: ")) << main->readings().messageLabel().text().toStdString();
 }
 
 // The recording takes every sample whether or not the control panel is open: closing it
