@@ -195,22 +195,31 @@ void MainActions::buildToolBar(QMainWindow& window)
     for (const ButtonSpec& spec : buttonTable) {
         auto* b = new QToolButton(m_toolBar);
         b->setObjectName(spec.name);
-        b->setToolTip(spec.hint);
-        b->setStatusTip(spec.hint);
-        b->setIcon(iconFor(spec.icon, *window.style()));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
         b->setFixedSize(32, 32);
-        const std::optional<MainAction> triggers = spec.triggers;
+        const QIcon icon = iconFor(spec.icon, *window.style());
         const MainButton id = spec.button;
-        QObject::connect(b, &QToolButton::clicked, &window, [this, triggers, id] {
-            if (triggers)
-                action(*triggers)->trigger();
-            else if (id == MainButton::Help)
-                m_handlers.run(MainAction::Contents);
-            else
-                m_handlers.outputToGraph();
-        });
+        if (spec.triggers) {
+            // The button is its menu command: one enabled state for both, so a button never
+            // looks ready while its command is greyed (or the other way round).
+            QAction* a = action(*spec.triggers);
+            a->setToolTip(spec.hint);
+            a->setStatusTip(spec.hint);
+            a->setIcon(icon);
+            a->setIconVisibleInMenu(false);
+            b->setDefaultAction(a);
+        } else {
+            b->setToolTip(spec.hint);
+            b->setStatusTip(spec.hint);
+            b->setIcon(icon);
+            QObject::connect(b, &QToolButton::clicked, &window, [this, id] {
+                if (id == MainButton::Help)
+                    m_handlers.run(MainAction::Contents);
+                else
+                    m_handlers.outputToGraph();
+            });
+        }
         row->addWidget(b);
         m_buttons[static_cast<int>(id)] = b;
     }
@@ -223,8 +232,12 @@ void MainActions::buildToolBar(QMainWindow& window)
     row->addWidget(setup);
     row->addStretch(1);
     m_buttons[static_cast<int>(MainButton::Setup)] = setup;
-    for (const ButtonSpec& spec : buttonTable)
-        button(spec.button)->setEnabled(spec.enabled);
+    for (const ButtonSpec& spec : buttonTable) {
+        if (spec.triggers)
+            action(*spec.triggers)->setEnabled(spec.enabled);
+        else
+            button(spec.button)->setEnabled(spec.enabled);
+    }
 }
 
 } // namespace quedral

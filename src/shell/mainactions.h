@@ -29,8 +29,9 @@ enum class MainButton { Open, Save, Print, DataLogger, OutputToGraph, Run, Stop,
 // The menus and the tool bar, built from one table of commands.
 class MainActions {
 public:
-    // What a command does; a tool bar button either triggers its menu command or, for Help,
-    // Setup and "Output Tabular to graph", calls its handler directly.
+    // What a command does; a tool bar button either shows its menu command's action (one
+    // enabled state for both) or, for Help, Setup and "Output Tabular to graph", calls its
+    // handler directly.
     struct Handlers {
         std::function<void(MainAction)> run;
         std::function<void()> outputToGraph;

@@ -106,7 +106,12 @@ void MainWindow::runAction(MainAction a)
     case MainAction::Print: m_files->printActiveWindow(); break;
     case MainAction::PrinterSetup: setUpPrinter(); break;
     case MainAction::Exit: exitProgram(); break;
-    case MainAction::Run: m_realTime->runRealTime(); break;
+    case MainAction::Run:
+        // Run needs a meter that answers; say why it does not start rather than do nothing.
+        if (!m_connected)
+            m_readings->showMessage(QStringLiteral("Run not started: %1").arg(m_readings->whyNotConnected()));
+        m_realTime->runRealTime();
+        break;
     case MainAction::Stop: m_realTime->stop(); break;
     case MainAction::LoadData: m_dataLogger->loadData(); break;
     case MainAction::EraseMemory: m_dataLogger->eraseMemory(); break;

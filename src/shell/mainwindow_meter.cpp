@@ -98,13 +98,13 @@ void MainWindow::meterConnectionChanged(bool connected)
         menu(MainMenu::DataLogger)->menuAction()->setVisible(true);
         menu(MainMenu::DataLogger)->menuAction()->setEnabled(true);
         toolButton(MainButton::DataLogger)->setVisible(true);
-        toolButton(MainButton::DataLogger)->setEnabled(true);
+        action(MainAction::LoadData)->setEnabled(!m_dataLogger->downloading());
         m_realTime->connectionChanged(true);
         return;
     }
     m_realTime->connectionChanged(false);
     menu(MainMenu::DataLogger)->menuAction()->setEnabled(false);
-    toolButton(MainButton::DataLogger)->setEnabled(false);
+    action(MainAction::LoadData)->setEnabled(false);
 }
 
 void MainWindow::recordReading(const MeterReading& reading, double readingTime)

@@ -94,26 +94,18 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* w)
         list->onActivated();
 }
 
-void MainWindow::setRunEnabled(bool enabled)
-{
-    toolButton(MainButton::Run)->setEnabled(enabled);
-    action(MainAction::Run)->setEnabled(enabled);
-}
+// The tool bar's Run, Stop and Data Logger buttons show these actions: they follow.
+void MainWindow::setRunEnabled(bool enabled) { action(MainAction::Run)->setEnabled(enabled); }
 
-void MainWindow::setStopEnabled(bool enabled)
-{
-    toolButton(MainButton::Stop)->setEnabled(enabled);
-    action(MainAction::Stop)->setEnabled(enabled);
-}
+void MainWindow::setStopEnabled(bool enabled) { action(MainAction::Stop)->setEnabled(enabled); }
 
 void MainWindow::setRealTimeGraphChecked(bool checked) { m_windows->setRealTimeGraphChecked(checked); }
 void MainWindow::setOutputToGraphEnabled(bool enabled) { toolButton(MainButton::OutputToGraph)->setEnabled(enabled); }
 
 void MainWindow::setLoggerCommandsEnabled(bool enabled)
 {
-    action(MainAction::LoadData)->setEnabled(enabled);
+    action(MainAction::LoadData)->setEnabled(enabled && m_connected);
     action(MainAction::EraseMemory)->setEnabled(enabled);
-    toolButton(MainButton::DataLogger)->setEnabled(enabled && m_connected);
 }
 
 } // namespace quedral

@@ -113,10 +113,14 @@ void ReadingPresenter::showConnectionLost()
 
 void ReadingPresenter::showReading(double readingTime)
 {
-    PanelWindow* panel = m_hooks.panel();
-    if (!panel)
-        return;  // with the panel closed nothing is shown or recorded
+    // The reading goes to the recording whether or not the panel is open; only its display
+    // needs a panel.
     const MeterReading& r = m_lastReading;
+    PanelWindow* panel = m_hooks.panel();
+    if (!panel) {
+        m_hooks.readingShown(r, readingTime);
+        return;
+    }
     panel->showReading(r);
     const MaxMinDisplay mm = maxMinDisplay(r);
     if (mm.max != LabelAction::Unchanged)
@@ -150,10 +154,8 @@ void ReadingPresenter::showKeySent(std::uint8_t letter, bool ok, bool connected)
     if (ok && connected)
         return;
     // A key that cannot reach the meter says why: the reason the status bar gives, if any.
-    QString why = m_linkProblem->text();
-    if (why.isEmpty())
-        why = QString::fromLatin1(ok ? "the meter is not connected" : Status::NotFound);
-    why[0] = why[0].toLower();
+    const QString why = ok || !m_linkProblem->text().isEmpty() ? whyNotConnected()
+                                                                 : QString::fromLatin1(Status::NotFound).toLower();
     const QString key = QString::fromLatin1(keyName(letter));
     if (ok) {
         showMessage(QStringLiteral("%1 key sent, but %2").arg(key, why));
@@ -161,6 +163,15 @@ void ReadingPresenter::showKeySent(std::uint8_t letter, bool ok, bool connected)
     }
     showMessage(QStringLiteral("%1 key not sent: %2").arg(key, why));
     Prompter::instance().message(Msg::ConnectFail);
+}
+
+QString ReadingPresenter::whyNotConnected() const
+{
+    QString why = m_linkProblem->text();
+    if (why.isEmpty())
+        why = QStringLiteral("the meter is not connected");
+    why[0] = why[0].toLower();
+    return why;
 }
 
 void ReadingPresenter::showLinkProblem(const QString& problem)

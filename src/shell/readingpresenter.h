@@ -25,7 +25,8 @@ public:
     struct Hooks {
         std::function<PanelWindow*()> panel;                 // the open control panel, if any
         std::function<void(bool)> connectionChanged;       // the meter came or went
-        std::function<void(const MeterReading&, double)> readingShown;  // a reading, at its time
+        // A reading, at its time; called for every reading, the panel open or not.
+        std::function<void(const MeterReading&, double)> readingShown;
     };
 
     // Adds the status panels and the two text labels to the bar.
@@ -37,6 +38,9 @@ public:
     void showConnection(bool connected);
     // A meter key has gone out (ok) or not; says why when it did not reach a connected meter.
     void showKeySent(std::uint8_t letter, bool ok, bool connected);
+    // Why the meter cannot be reached, as a sentence's tail: the link problem shown, or that it
+    // is not connected.
+    QString whyNotConnected() const;
     // A passing note beside the status panels, cleared after a while.
     void showMessage(const QString& text);
 

@@ -30,6 +30,8 @@ public:
     // open, or the file turned out unplayable).
     virtual std::optional<std::int64_t> length() const = 0;
     virtual std::optional<std::int64_t> position() const = 0;
+    // Why what plays cannot be heard (the computer has no audio output); empty when it can.
+    virtual QString outputProblem() const { return {}; }
 };
 
 } // namespace quedral::wav

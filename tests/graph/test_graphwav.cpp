@@ -43,6 +43,7 @@ public:
     void seek(std::int64_t ms) override { m_to.seek(ms); }
     std::optional<std::int64_t> length() const override { return m_to.length(); }
     std::optional<std::int64_t> position() const override { return m_to.position(); }
+    QString outputProblem() const override { return m_to.outputProblem(); }
 
 private:
     test::ScriptedWavPlayer& m_to;
@@ -179,6 +180,22 @@ TEST_F(GraphWavTest, PlayMovesThePlayLineUntilAnotherDataSetIsShown)
     EXPECT_FALSE(host.graphUnit().WavPaused);
     EXPECT_EQ(player->calls.last(), "stop");
     EXPECT_EQ(window->wavPlayer()->buttonsEnabled(), (Enabled{false, false, false}));
+}
+
+// Play on a computer without an audio output says so once in the window; the play line moves
+// all the same.
+TEST_F(GraphWavTest, PlayWithoutAnAudioOutputSaysSoOnce)
+{
+    player->noOutput = "No audio output: the WAV file plays without sound.";
+    dataSets->selected = 0;
+    openWav(card.filePath("WAV00012.WAV"), Answer::No);
+    prompter.messages.clear();
+    window->wavPlayer()->play();
+    EXPECT_EQ(prompter.messages, QStringList{player->noOutput});
+    EXPECT_TRUE(window->wavPlayer()->playback().timerActive());
+    window->wavPlayer()->pause();
+    window->wavPlayer()->play();
+    EXPECT_EQ(prompter.messages.size(), 1);
 }
 
 // Picking an event of the noise statistics puts the play line at its start once a series is

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -156,6 +157,22 @@ TEST_F(LeqWindowTest, TheFiftyFirstFailedReadEndsItWithTheMessage)
     EXPECT_TRUE(failed);
     EXPECT_EQ(prompts.messages, QStringList({"LEQ fail , try to start again !!"}));
     EXPECT_EQ(w->table().rowCount(), 0);
+}
+
+// Start with a meter that does not answer says so at once and starts nothing.
+TEST_F(LeqWindowTest, StartWithASilentMeterSaysSoAtOnce)
+{
+    ManualClock clock; // the silent meter's read time-outs pass at once
+    test::ScopedClock clockGuard(clock);
+    sim->faults.noReply = true;
+    poll();
+    LeqWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    auto* start = w->findChild<QPushButton*>("btnLEQ");
+    ASSERT_NE(start, nullptr);
+    start->click();
+    EXPECT_EQ(prompts.messages, QStringList({"There is no connection with meter !"}));
+    EXPECT_FALSE(main->leqRunner().running());
 }
 
 TEST_F(LeqWindowTest, ClosingAsksAboutAnUnsavedTableAndStopsTheMeasurement)

@@ -97,6 +97,7 @@ TEST_F(MainActionsTest, ToolBarButtonsKeepTheirOrderHintsAndCommands)
     };
     const auto buttons = actions.toolBar()->findChildren<QToolButton*>();
     ASSERT_EQ(buttons.size(), std::size(cases));
+    // The states as built, before the clicks below enable everything.
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         QToolButton* b = actions.button(c.button);
@@ -105,6 +106,9 @@ TEST_F(MainActionsTest, ToolBarButtonsKeepTheirOrderHintsAndCommands)
         EXPECT_EQ(b->toolTip(), c.hint);
         EXPECT_EQ(b->statusTip(), c.hint);
         EXPECT_EQ(b->isEnabled(), c.enabled) << c.name;
+    }
+    for (const auto& c : cases) {
+        QToolButton* b = actions.button(c.button);
         for (int k = 0; k < static_cast<int>(MainAction::Count); ++k)
             actions.action(static_cast<MainAction>(k))->setEnabled(true);
         b->setEnabled(true);
@@ -120,6 +124,22 @@ TEST_F(MainActionsTest, ToolBarButtonsKeepTheirOrderHintsAndCommands)
         }
     }
     EXPECT_FALSE(actions.button(MainButton::Setup)->isVisibleTo(&window));
+}
+
+// A button and its menu command share one enabled state: greying the command greys the
+// button, so a button never looks ready for a command that cannot run.
+TEST_F(MainActionsTest, ButtonsFollowTheirCommandsEnabledState)
+{
+    const std::pair<MainButton, MainAction> shared[] = {
+        {MainButton::Open, MainAction::Open},       {MainButton::Save, MainAction::Save},
+        {MainButton::Print, MainAction::Print},     {MainButton::DataLogger, MainAction::LoadData},
+        {MainButton::Run, MainAction::Run},         {MainButton::Stop, MainAction::Stop},
+    };
+    for (const auto& [button, command] : shared)
+        for (const bool enabled : {true, false, true}) {
+            actions.action(command)->setEnabled(enabled);
+            EXPECT_EQ(actions.button(button)->isEnabled(), enabled) << actions.button(button)->objectName().toStdString();
+        }
 }
 
 } // namespace

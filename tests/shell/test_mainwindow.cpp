@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSettings>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QDir>
@@ -125,7 +126,7 @@ TEST_F(MainWindowTest, KeyWithoutMeterSaysConnectFailOncePerClick)
     EXPECT_EQ(prompts.messages, QStringList({"Connect fail", "Connect fail"}));
 }
 
-TEST_F(MainWindowTest, ClosedPanelIgnoresReadingsAndComesBackOnce)
+TEST_F(MainWindowTest, ClosedPanelStillTakesReadingsAndComesBackOnce)
 {
     poll();
     poll();
@@ -137,7 +138,7 @@ TEST_F(MainWindowTest, ClosedPanelIgnoresReadingsAndComesBackOnce)
 
     sim->meter().handleCommand({0x02, 'R', 0, 0, 0, 0, 0x03});  // REC on at the meter
     poll();
-    EXPECT_EQ(main->state().MeterRecording, recordingBefore);
+    EXPECT_NE(main->state().MeterRecording, recordingBefore);  // the reading was applied
 
     main->toggleControlPanel();
     ASSERT_NE(panel(), nullptr);
@@ -309,6 +310,56 @@ TEST_F(HelpContentsTest, WithNoProgramToShowItTheManualOpensInOurOwnWindow)
             EXPECT_EQ(window->findNext(), found) << text;
         }
     }
+}
+
+// Run enabled with no meter (as Stop leaves it) says why it does not start.
+TEST_F(MainWindowTest, RunWithoutAMeterSaysWhy)
+{
+    ManualClock clock; // the silent meter's read time-outs pass at once
+    test::ScopedClock clockGuard(clock);
+    sim->faults.noReply = true;  // a silent meter
+    poll();
+    main->realTime().stop();
+    ASSERT_TRUE(main->toolButton(MainButton::Run)->isEnabled());
+    EXPECT_TRUE(main->action(MainAction::Run)->isEnabled());
+    main->toolButton(MainButton::Run)->click();
+    EXPECT_FALSE(main->state().RealTimeRunning);
+    EXPECT_TRUE(main->readings().messageLabel().text().startsWith("Run not started: ")) << main->readings().messageLabel().text().toStdString();
+}
+
+// The recording takes every sample whether or not the control panel is open: closing it
+// and opening it again leaves no hole.
+TEST_F(MainWindowTest, RunRecordsWithTheControlPanelClosed)
+{
+    ManualClock clock(QDateTime::currentDateTime());
+    test::ScopedClock clockGuard(clock);
+    RealTimeSetupDialog::setRunner([](RealTimeSetupDialog& d) {
+        d.edtRealTimeNo->setText("100");
+        d.txtRate->setEditText("0.5");
+        d.btnStart->click();
+        return d.result();
+    });
+    auto tick = [&] {
+        clock.advanceMs(500);
+        poll();
+    };
+    tick();
+    panel()->requestClose();
+    QApplication::processEvents();
+    ASSERT_EQ(panel(), nullptr);
+    main->action(MainAction::Run)->trigger();
+    ASSERT_TRUE(main->state().RealTimeRunning);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ(main->state().RealTimeCount, 3);
+    main->toggleControlPanel();
+    ASSERT_NE(panel(), nullptr);
+    tick();
+    EXPECT_EQ(main->state().RealTimeCount, 4);
+    panel()->requestClose();
+    QApplication::processEvents();
+    tick();
+    EXPECT_EQ(main->state().RealTimeCount, 5);
 }
 
 TEST_F(MainWindowTest, RunRecordsPolledLevelsUntilStopAcrossAConnectionLoss)

@@ -39,6 +39,7 @@ public:
         settle();
     }
     void close() override { calls << "close"; m_open = false; }
+    QString outputProblem() const override { return noOutput; }
     void play() override { calls << "play"; }
     void pause() override { calls << "pause"; }
     void resume() override { calls << "resume"; }
@@ -57,6 +58,8 @@ public:
         return m_open && !failing ? std::optional(m_position) : std::nullopt;
     }
 
+    // What outputProblem() says: empty, or that the computer has no audio output.
+    QString noOutput;
     // The test plays the track forward.
     void setPosition(std::int64_t ms) { m_position = ms; }
     void toEnd() { m_position = m_length; }

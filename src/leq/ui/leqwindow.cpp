@@ -231,6 +231,12 @@ QList<GraphWindow*> LeqWindow::graphWindows() const
 
 void LeqWindow::startMeasurement()
 {
+    // Without a meter that answers the poll every read would fail: say so now, not after the
+    // 51st failed read, and leave the table as it is.
+    if (!m_graphs.connected()) {
+        Prompter::instance().message(Msg::NoConnection);
+        return;
+    }
     const int item = cmbTimeSelect->currentIndex();
     // A typed text selects no item; a day then, as "Manual" does.
     const int seconds = item >= 0 && item < 10 ? kLeqDurations[item] : kLeqDurations[9];

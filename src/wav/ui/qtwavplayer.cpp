@@ -1,7 +1,9 @@
 #include "wav/ui/qtwavplayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -101,6 +103,13 @@ std::optional<std::int64_t> QtWavPlayer::position() const
     if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
         return m_player->duration();
     return m_player->position();
+}
+
+QString QtWavPlayer::outputProblem() const
+{
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return QStringLiteral("No audio output: the WAV file plays without sound.");
+    return {};
 }
 
 } // namespace quedral::wav

@@ -27,6 +27,7 @@ public:
     void seek(std::int64_t ms) override;
     std::optional<std::int64_t> length() const override;
     std::optional<std::int64_t> position() const override;
+    QString outputProblem() const override;
 
     int loadTimeoutMs = 5000;
 

@@ -195,8 +195,18 @@ void WavPlayerBar::offerProjectCopy(const QString& file)
 
 void WavPlayerBar::play()
 {
-    if (m_playback)
-        m_playback->playClick();
+    if (!m_playback)
+        return;
+    // Without an audio output the play line still moves, but nothing is heard: the window
+    // says so once rather than leave it to a line on the terminal.
+    if (m_play->isEnabled() && !m_toldNoOutput) {
+        const QString problem = m_player->outputProblem();
+        if (!problem.isEmpty()) {
+            m_toldNoOutput = true;
+            reportError(problem);
+        }
+    }
+    m_playback->playClick();
 }
 
 void WavPlayerBar::pause()

@@ -99,6 +99,7 @@ private:
     QAction *m_open = nullptr, *m_play = nullptr, *m_pause = nullptr, *m_stop = nullptr;
     QWidget* m_buttons = nullptr;
     QLineEdit* m_offset = nullptr;
+    bool m_toldNoOutput = false; // the missing audio output has been reported
 };
 
 } // namespace quedral::wav
