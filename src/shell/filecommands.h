@@ -63,6 +63,8 @@ public:
     // The Save command with a graph window active: the "DataLogger" window asks whether to save
     // the collection or the graph. False when nothing was saved (or is still being written).
     bool saveCommand(GraphWindow& window);
+    // saveCommand's file: the choice and the writing, without marking the window saved.
+    bool saveWindow(GraphWindow& window);
     // The close question's Yes: true once the data is written; while an export is still being
     // written, false, and the window closes itself when its file is whole.
     bool saveBeforeClose(GraphWindow& window);
@@ -111,6 +113,7 @@ private:
     // A graph window whose close question's Yes started a save that is still being written:
     // it closes when the file is whole and stays open, its data unsaved, when the write fails.
     QPointer<GraphWindow> m_closeAfterSave;
+    QPointer<GraphWindow> m_markAfterSave; // its text is being written by Save
     QString m_serialNumber;
 };
 

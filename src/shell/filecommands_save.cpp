@@ -36,6 +36,19 @@ bool FileCommands::saveCommand(GraphWindow& window)
 {
     if (m_job->running())
         return false; // one file job at a time
+    if (!saveWindow(window))
+        return false;
+    // What the window shows now is saved: later changes are counted from here. A text still
+    // being written counts once it is whole.
+    if (m_job->running())
+        m_markAfterSave = &window;
+    else
+        window.markSaved();
+    return true;
+}
+
+bool FileCommands::saveWindow(GraphWindow& window)
+{
     if (window.kind() != GraphKind::DataLogger)
         return saveGraphFileAs(window);
     OpenSaveChoice choice(&m_links.window);
@@ -63,8 +76,13 @@ bool FileCommands::saveBeforeClose(GraphWindow& window)
 
 void FileCommands::saveForCloseFinished(bool whole)
 {
+    GraphWindow* saved = std::exchange(m_markAfterSave, nullptr).data();
     GraphWindow* window = std::exchange(m_closeAfterSave, nullptr).data();
-    if (!window || !whole)
+    if (!whole)
+        return;
+    if (saved)
+        saved->markSaved();
+    if (!window)
         return;
     window->markSaved();
     GraphWindow::closeOwnedWindow(*window);

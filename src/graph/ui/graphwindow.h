@@ -52,8 +52,15 @@ class GraphWindow : public QWidget {
 public:
     // Closes a window another one owns, with its frame when it has one.
     static void closeOwnedWindow(GraphWindow& window);
-    // Its data has been written: the close question no longer asks about it.
+    // Its data has been written: the close question no longer asks about it, and what it
+    // shows now is what later changes are counted from.
     void markSaved();
+    // What was changed since the data were last read or saved (empty: nothing, or the window
+    // holds data that were never read or saved, e.g. a new recording).
+    QStringList unsavedChanges() const;
+    // New content that was neither read nor saved (the real-time graph cleared): nothing to
+    // ask about until it is saved.
+    void forgetSavedContent() { m_asSaved.reset(); }
     static constexpr const char* kRealTimeCaption = "Real-Time Graph";
     static constexpr const char* kDataLoggerCaption = "DataLogger";
     static constexpr const char* kLeqCaption = "LEQ";
@@ -129,8 +136,8 @@ public:
     const std::optional<SourceFile>& sourceFile() const { return m_sourceFile; }
     // A change made to the data since they were read ("data set 1: start changed from ... to ...").
     void noteDataChange(const QString& change) { m_dataChanges << change; }
-    // Every change since the data were read: those noted, then the annotations added, removed
-    // or changed.
+    // Every change since the data were read: those noted, the titles, then the annotations
+    // added, removed or changed.
     QStringList changesSinceRead() const;
 
     // ---- Side panel ----
@@ -276,7 +283,19 @@ private:
     QPointer<QWidget> m_sidePanel;
     std::optional<SourceFile> m_sourceFile;
     QStringList m_dataChanges;
-    std::map<int, GraphAnnotation> m_annotationsAsRead;
+    // What the window showed at a moment (as read, as last saved); changes are counted from it.
+    struct ContentMark {
+        std::map<int, GraphAnnotation> annotations;
+        QString mainTitle;
+        QString subTitle;
+        qsizetype dataChanges = 0; // the changes noted by then
+    };
+    ContentMark markContent() const;
+    QStringList changesSince(const ContentMark& mark) const;
+    // The close question in a window of data read from a file or saved; true lets it close.
+    bool askAboutChanges();
+    ContentMark m_asRead;
+    std::optional<ContentMark> m_asSaved; // none: never read or saved
     QWidget* tbrGraph = nullptr; // the tool bar: a flow of buttons that wraps onto more rows
     FlowLayout* m_tools = nullptr;
     QMenu* mnuGraph = nullptr;   // the chart's right-click menu

@@ -29,32 +29,40 @@ void GraphWindow::closeEvent(QCloseEvent* e)
 
 bool GraphWindow::mayClose()
 {
+    // The kinds that hold a download or a recording ask about them; every window also asks
+    // about what was changed since its data were last read or saved (annotations, titles, a
+    // data set's start), with the same three answers.
     GraphState& st = state();
-    if (st.DataLoggerUnsaved && m_kind == GraphKind::DataLogger) {
+    bool asked = false;
+    if (m_kind == GraphKind::DataLogger && (st.DataLoggerUnsaved || !unsavedChanges().isEmpty())) {
+        asked = true;
         switch (Prompter::instance().ask("Save DataLogger Data ?", Buttons::YesNoCancel)) {
-        case Answer::Yes:
-            st.DataLoggerUnsaved = false;
+        case Answer::Yes: {
+            const bool wasUnsaved = std::exchange(st.DataLoggerUnsaved, false);
             if (!m_host.saveBeforeClose(*this)) {
                 // Not saved after all: keep the window and its data.
-                st.DataLoggerUnsaved = true;
+                st.DataLoggerUnsaved = wasUnsaved;
                 return false;
             }
             break;
+        }
         case Answer::No:
             break;
         default:
             return false;
         }
     }
-    if (st.RealTimeUnsaved && m_kind == GraphKind::RealTime) {
+    if (m_kind == GraphKind::RealTime && (st.RealTimeUnsaved || !unsavedChanges().isEmpty())) {
+        asked = true;
         switch (Prompter::instance().ask("Save Real-Time Graph ?", Buttons::YesNoCancel)) {
-        case Answer::Yes:
-            st.RealTimeUnsaved = false;
+        case Answer::Yes: {
+            const bool wasUnsaved = std::exchange(st.RealTimeUnsaved, false);
             if (!m_host.saveBeforeClose(*this)) {
-                st.RealTimeUnsaved = true;
+                st.RealTimeUnsaved = wasUnsaved;
                 return false;
             }
             break;
+        }
         case Answer::No:
             st.RealTimeUnsaved = false;
             break;
@@ -62,7 +70,21 @@ bool GraphWindow::mayClose()
             return false;
         }
     }
-    return true;
+    return asked || askAboutChanges();
+}
+
+bool GraphWindow::askAboutChanges()
+{
+    if (unsavedChanges().isEmpty())
+        return true;
+    switch (Prompter::instance().ask(QStringLiteral("Save changes to %1 ?").arg(caption()), Buttons::YesNoCancel)) {
+    case Answer::Yes:
+        return m_host.saveBeforeClose(*this);
+    case Answer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void GraphWindow::markSaved()
@@ -72,6 +94,7 @@ void GraphWindow::markSaved()
         st.DataLoggerUnsaved = false;
     if (m_kind == GraphKind::RealTime)
         st.RealTimeUnsaved = false;
+    m_asSaved = markContent();
 }
 
 void GraphWindow::onClosed()

@@ -67,13 +67,37 @@ void GraphWindow::setSourceFile(std::optional<SourceFile> file)
 {
     m_sourceFile = std::move(file);
     m_dataChanges.clear();
-    m_annotationsAsRead = model().graphAnnotations();
+    m_asRead = markContent();
+    m_asSaved = m_asRead;
+}
+
+GraphWindow::ContentMark GraphWindow::markContent() const
+{
+    const ChartModel& m = chtGraph->model();
+    return {m.graphAnnotations(), m.mainTitle, m.subTitle, m_dataChanges.size()};
+}
+
+QStringList GraphWindow::changesSince(const ContentMark& mark) const
+{
+    const ChartModel& m = chtGraph->model();
+    QStringList out = m_dataChanges.mid(mark.dataChanges);
+    const auto title = [&out](const char* which, const QString& from, const QString& to) {
+        if (from != to)
+            out << QStringLiteral("%1 changed from \"%2\" to \"%3\"").arg(QLatin1String(which), from, to);
+    };
+    title("title", mark.mainTitle, m.mainTitle);
+    title("subtitle", mark.subTitle, m.subTitle);
+    return out + annotationChanges(mark.annotations, m.graphAnnotations());
 }
 
 QStringList GraphWindow::changesSinceRead() const
 {
-    const ChartWidget& chart = *chtGraph;
-    return m_dataChanges + annotationChanges(m_annotationsAsRead, chart.model().graphAnnotations());
+    return changesSince(m_asRead);
+}
+
+QStringList GraphWindow::unsavedChanges() const
+{
+    return m_asSaved ? changesSince(*m_asSaved) : QStringList();
 }
 
 void GraphWindow::onZoomedIn()

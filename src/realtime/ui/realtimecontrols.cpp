@@ -96,6 +96,7 @@ void RealTimeControls::clear()
     m_window.clearStatisticBoxes();
     m_window.showDataCount(0);
     m_window.clearPlacedAnnotations();
+    m_window.forgetSavedContent(); // an empty graph: a saved one it showed is in its file
     m_window.refreshChart();
 }
 
