@@ -1,5 +1,6 @@
 #include "shell/commandlinefiles.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
@@ -40,6 +41,27 @@ public:
         });
     }
 
+    // Opens the files once the main window is active: a desktop activates it a moment after it
+    // shows, and the window that had the focus then comes back to the front, over the files
+    // just opened. A desktop that does not activate it (no window manager) gets them all the same.
+    void start()
+    {
+        if (m_main.isActiveWindow()) {
+            openNext();
+            return;
+        }
+        m_main.installEventFilter(this);
+        QTimer::singleShot(kActivationWaitMs, this, [this] { begin(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The focus goes back to its window right after the activation: open after that.
+        if (watched == &m_main && event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, [this] { begin(); });
+        return false;
+    }
+
     void openNext()
     {
         while (!m_files.isEmpty()) {
@@ -74,7 +96,19 @@ public:
     }
 
 private:
+    static constexpr int kActivationWaitMs = 2000;
+
+    void begin()
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        m_main.removeEventFilter(this);
+        openNext();
+    }
+
     MainWindow& m_main;
+    bool m_started = false;
     QStringList m_files;
     bool m_waiting = false; // for the file job reading a text file
 };
@@ -87,7 +121,7 @@ void openCommandLineFiles(MainWindow& main, const QStringList& files)
         return;
     auto* opener = new FileOpener(main, files);
     // Once the main window is up and the event loop runs.
-    QTimer::singleShot(0, opener, [opener] { opener->openNext(); });
+    QTimer::singleShot(0, opener, [opener] { opener->start(); });
 }
 
 } // namespace quedral

@@ -104,6 +104,7 @@ TEST_F(CommandLineFilesTest, EachFileOpensAsFileOpenOpensItInTheOrderGiven)
         titles << s->widget()->windowTitle();
     EXPECT_EQ(titles.join(" | ").toStdString(), QStringList({ghf, "DataLogger", txt, csv}).join(" | ").toStdString());
     ASSERT_EQ(windows.size(), 4);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), windows.back()) << "the last file opened is in front";
     auto* graph = qobject_cast<GraphWindow*>(windows[0]->widget());
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->model().points(), 3);
