@@ -11,6 +11,7 @@ pkgs=(
   clang-14 libfuzzer-14-dev
   libmosquitto-dev mosquitto mosquitto-clients prometheus curl python3
   help2man desktop-file-utils appstream lintian librsvg2-bin debootstrap
+  shared-mime-info xdg-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -9,6 +9,7 @@
 #include "shell/meterchooser.h"
 #include "base/datadir.h"
 #include "base/prompter.h"
+#include "shell/commandlinefiles.h"
 #include "shell/guiprompter.h"
 #include "shell/mainwindow.h"
 #include "shell/screenshotstate.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv)
     QCommandLineOption dataDir("data-dir", "Folder for working files (temp/, template/, projects).", "DIR");
     QCommandLineOption setup("setup", "Open the Data Logger Setup window at start (service use).");
     parser.addOptions({simulate, simulateFaults, simulateSerial, meter, screenshot, screenshotState, dataDir, setup});
+    parser.addPositionalArgument("files",
+                                 "Files to open, as File > Open does: graph files (.ghf), data set collections "
+                                 "(.rec), text files (.txt, .csv).",
+                                 "[FILE...]");
     parser.process(app);
 
     TransportRequest request;
@@ -121,6 +126,7 @@ int main(int argc, char** argv)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         main->resize(screen->availableGeometry().size());
     main->showMaximized();
+    openCommandLineFiles(*main, parser.positionalArguments());
     QObject::connect(main, &MainWindow::screenshotSaved, &app, [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
     const int rc = app.exec();
     // Exit ends the loop without the close sequence; the windows go away here.

@@ -16,6 +16,7 @@ set(expected
   usr/lib/udev/rules.d/60-quedral-kv4471.rules
   usr/share/applications/${id}.desktop
   usr/share/metainfo/${id}.metainfo.xml
+  usr/share/mime/packages/${id}.xml
   usr/share/icons/hicolor/scalable/apps/${id}.svg
   usr/share/man/man1/quedral.1.gz
   usr/share/man/man1/quedral-cli.1.gz

@@ -368,8 +368,12 @@ void DataLoggerController::openCollectionFile()
     if (GraphWindow* open = window())
         m_host.graphHost().restoreGraphWindow(*open);
     const QString file = Prompter::instance().openFileName("Data Sets Collection (*.REC)|*.REC", "REC", DataDir::path());
-    if (file.isEmpty())
-        return;
+    if (!file.isEmpty())
+        openCollectionFile(file);
+}
+
+void DataLoggerController::openCollectionFile(const QString& file)
+{
     QByteArray image;
     QString error;
     if (!readCollectionFile(file, image, &error)) {

@@ -61,6 +61,8 @@ public:
     void eraseMemory();
     // Open: asks for a collection file and shows it in the "DataLogger" window.
     void openCollectionFile();
+    // The same with the file already named (the command line, a file manager).
+    void openCollectionFile(const QString& file);
     // Save: asks for a name and copies the working copy there (never over an existing file).
     // True when the collection was written.
     bool saveCollectionFile();
