@@ -427,6 +427,7 @@ TEST_F(DataLoggerWindowTest, EraseAsksThenEmptiesTheMemory)
     logger().eraseMemory();
     QApplication::processEvents();
     EXPECT_EQ(prompts.questions, QStringList({"Are you sure to erase memory ?"}));
+    EXPECT_EQ(prompts.questionButtons, QList<Buttons>({Buttons::YesNoSafe})) << "No is the default";
     EXPECT_TRUE(erased.isEmpty());
 
     sim->faults.alterByteIndex = 3; // the echo's 'a' differs

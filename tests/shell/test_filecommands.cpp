@@ -347,6 +347,28 @@ TEST_F(FileCommandsTest, ANameWithoutExtensionIsSavedAsTheTypeChosenInTheDialog)
 
 // The dialog-backed prompter for real: the entry chosen in the file dialog's type list gives
 // a name typed without extension its extension, and comes back in the program's own form.
+// Enter on a question gives its default answer: No where Yes would erase or replace something.
+TEST_F(FileCommandsTest, EnterOnAQuestionThatErasesAnswersNo)
+{
+    const struct {
+        Buttons buttons;
+        Answer enter;
+    } cases[] = {
+        {Buttons::YesNo, Answer::Yes},
+        {Buttons::YesNoSafe, Answer::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.buttons));
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        GuiPrompter gui;
+        EXPECT_EQ(gui.ask("Erase?", c.buttons), c.enter);
+    }
+}
+
 TEST_F(FileCommandsTest, TheFileDialogAddsTheChosenTypesExtension)
 {
     struct Case {

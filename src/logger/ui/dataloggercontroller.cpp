@@ -342,7 +342,7 @@ void DataLoggerController::eraseMemory()
         Prompter::instance().message(Msg::RecordingErase);
         return;
     }
-    if (Prompter::instance().ask("Are you sure to erase memory ?", Buttons::YesNo) == Answer::No)
+    if (Prompter::instance().ask("Are you sure to erase memory ?", Buttons::YesNoSafe) == Answer::No)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_host.setLoggerCommandsEnabled(false);
