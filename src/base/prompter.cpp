@@ -28,9 +28,10 @@ void Prompter::install(Prompter* p) { g_prompter = p ? p : &g_null; }
 
 void ScriptedPrompter::message(const QString& text) { messages << text; }
 
-Answer ScriptedPrompter::ask(const QString& text, Buttons)
+Answer ScriptedPrompter::ask(const QString& text, Buttons buttons)
 {
     questions << text;
+    questionButtons << buttons;
     if (answers.empty())
         return Answer::Cancel;
     const Answer a = answers.front();

@@ -10,7 +10,9 @@ class QWidget;
 namespace quedral {
 
 enum class Answer { Yes, No, Cancel, Ok };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoSafe: Yes and No with No the default, for a question whose Yes erases or replaces
+// something, so that a hasty Enter loses nothing.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoSafe };
 
 // The prompts seam: every message box, confirmation, file and print dialog goes
 // through Prompter::instance(). The GUI installs a dialog-backed prompter; tests
@@ -69,6 +71,7 @@ public:
     std::function<void(QPrinter&)> preparePrinter;
     QStringList messages;            // texts given to message()
     QStringList questions;           // texts given to ask()
+    QList<Buttons> questionButtons;  // the buttons of each of them
     QStringList fileDialogs;         // "open FILTER [SUFFIX]" / "save FILTER [SUFFIX]" per dialog
 
 private:

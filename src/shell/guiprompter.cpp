@@ -25,13 +25,18 @@ void GuiPrompter::message(const QString& text)
 Answer GuiPrompter::ask(const QString& text, Buttons buttons)
 {
     QMessageBox::StandardButtons b;
+    QMessageBox::StandardButton safe = QMessageBox::NoButton;
     switch (buttons) {
     case Buttons::Ok: b = QMessageBox::Ok; break;
     case Buttons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::YesNoSafe:
+        b = QMessageBox::Yes | QMessageBox::No;
+        safe = QMessageBox::No;
+        break;
     }
-    switch (QMessageBox::question(dialogParent(), kCaption, text, b)) {
+    switch (QMessageBox::question(dialogParent(), kCaption, text, b, safe)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Ok: return Answer::Ok;

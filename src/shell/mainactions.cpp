@@ -1,5 +1,7 @@
 #include "shell/mainactions.h"
 
+#include <QKeySequence>
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -21,7 +23,7 @@ struct MenuSpec {
 
 const MenuSpec menuTable[] = {
     {MainMenu::File, "&File", "File1"},
-    {MainMenu::RealTime, "Real Time", "RealTime1"},
+    {MainMenu::RealTime, "&Real Time", "RealTime1"},
     {MainMenu::DataLogger, "&Data Logger", "DataLogger1"},
     {MainMenu::View, "&View", "View1"},
     {MainMenu::Window, "&Window", "Window1"},
@@ -43,14 +45,14 @@ const ActionSpec actionTable[] = {
     {MainAction::Save, MainMenu::File, "&Save", "Save1"},
     {MainAction::ExportReport, MainMenu::File, "Export &report...", "ExportReport1"},
     {MainAction::Print, MainMenu::File, "&Print", "Print1", true},
-    {MainAction::PrinterSetup, MainMenu::File, "&Printer Setup", "PrinterSetup1"},
+    {MainAction::PrinterSetup, MainMenu::File, "Printer Se&tup", "PrinterSetup1"},
     {MainAction::Exit, MainMenu::File, "E&xit", "Exit1", true},
     {MainAction::Run, MainMenu::RealTime, "Run", "Run1", false, false, false},
     {MainAction::Stop, MainMenu::RealTime, "Stop", "Stop1", false, false, false},
-    {MainAction::LoadData, MainMenu::DataLogger, "Load Data", "LoadData1"},
-    {MainAction::EraseMemory, MainMenu::DataLogger, "Erase Memory", "EraseMemory1"},
+    {MainAction::LoadData, MainMenu::DataLogger, "&Load Data", "LoadData1"},
+    {MainAction::EraseMemory, MainMenu::DataLogger, "&Erase Memory", "EraseMemory1"},
     {MainAction::Setup, MainMenu::DataLogger, "Setup", "Setup1"},
-    {MainAction::Leq, std::nullopt, "LEQ", "LEQ1"},
+    {MainAction::Leq, std::nullopt, "&LEQ", "LEQ1"},
     {MainAction::ControlPanel, MainMenu::View, "&Control Panel", "ControlPanel1", false, true},
     {MainAction::RealTimeGraph, MainMenu::View, "Real Time &Graph", "RealTimeGraph1", false, true},
     {MainAction::Tile, MainMenu::Window, "&Tile", "Tile1"},
@@ -182,6 +184,8 @@ void MainActions::buildMenus(QMainWindow& window)
         a->setChecked(spec.checkable);
         m_actions[static_cast<int>(id)] = a;
     }
+    action(MainAction::Open)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    action(MainAction::Save)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
 void MainActions::buildToolBar(QMainWindow& window)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -155,6 +156,17 @@ protected:
     int textEntries = 0;
 };
 } // namespace
+
+// The text entry says what it asks for: a title, and a prompt that leads to the text box.
+TEST_F(AnnotationTest, TextEntryHasATitleAndAPrompt)
+{
+    AnnotationTextDialog d;
+    EXPECT_FALSE(d.windowTitle().isEmpty());
+    auto* prompt = d.findChild<QLabel*>("lblPrompt");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(prompt->text().isEmpty());
+    EXPECT_EQ(prompt->buddy(), d.edtText);
+}
 
 TEST_F(AnnotationTest, ToolsSetThePointerAndThePlacementTool)
 {

@@ -30,6 +30,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quedral;
@@ -166,6 +167,43 @@ TEST_F(GraphWindowTest, SidePanelStandsLeftOfTheChart)
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(window->sidePanel(), panel);
     EXPECT_LT(panel->geometry().right(), window->chart().mapTo(window.data(), QPoint(0, 0)).x());
+}
+
+// Tab walks the tool rows and the statistics row as the user sees them, row after row and left
+// to right, a tool added after the window was made included; the play offset box has a label.
+TEST_F(GraphWindowTest, TabFollowsTheToolRowsAsLaidOut)
+{
+    make(GraphKind::File);
+    window->addPartTool(new QAction("Late", window), "btnLate");
+    QApplication::processEvents();
+    QList<QWidget*> seen;
+    for (const char* panel : {"tbrGraph", "pnlGraphStatistic"})
+        for (QWidget* w : child<QWidget>(panel)->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && !qobject_cast<QComboBox*>(w->parentWidget()))
+                seen << w;
+    ASSERT_GT(seen.size(), 10);
+    const auto centre = [this](const QWidget* w) { return w->mapTo(window.data(), w->rect().center()); };
+    QList<QWidget*> visual = seen;
+    std::stable_sort(visual.begin(), visual.end(), [&](const QWidget* a, const QWidget* b) {
+        const QPoint ca = centre(a), cb = centre(b);
+        return std::abs(ca.y() - cb.y()) < 12 ? ca.x() < cb.x() : ca.y() < cb.y();
+    });
+    QList<QWidget*> tabbed;
+    QWidget* w = visual.first();
+    for (int guard = 0; guard < 1000 && tabbed.size() < seen.size(); ++guard, w = w->nextInFocusChain())
+        if (seen.contains(w) && !tabbed.contains(w))
+            tabbed << w;
+    QStringList visualNames, tabbedNames;
+    for (QWidget* v : visual)
+        visualNames << v->objectName();
+    for (QWidget* t : tabbed)
+        tabbedNames << t->objectName();
+    EXPECT_EQ(tabbedNames.join(' ').toStdString(), visualNames.join(' ').toStdString());
+
+    auto* offset = child<QLabel>("lblPlayOffset");
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->buddy(), window->findChild<QWidget*>("txtPlayOffset"));
+    EXPECT_FALSE(offset->text().isEmpty());
 }
 
 TEST_F(GraphWindowTest, AWindowWithoutAWavPlayer)

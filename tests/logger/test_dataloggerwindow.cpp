@@ -358,6 +358,28 @@ TEST_F(DataLoggerWindowTest, OpeningAFileWithoutDataSetsChangesNothing)
     EXPECT_TRUE(prompts.messages[0].startsWith(data.file("missing.rec") + " could not be opened: "));
 }
 
+// The date and time asked for start as the set's own start: taking them as they are moves nothing.
+TEST_F(DataLoggerWindowTest, ChangeDateTimeStartsFromTheSetsOwnStart)
+{
+    poll();
+    ASSERT_EQ(load(), 0);
+    const DataSetStore before = logger().store();
+    const QStringList row = logger().dataSets()->rowTexts(2);
+    QString shownDate, shownTime;
+    DateTimeDialog::setRunner([&](DateTimeDialog& d) {
+        shownDate = QLocale().toString(d.DatePicker->date(), QLocale::ShortFormat);
+        shownTime = d.TimePicker->time().toString("hh:mm:ss");
+        return int(QDialog::Accepted);
+    });
+    logger().dataSets()->selectRow(2);
+    logger().dataSets()->changeDateTime();
+    DateTimeDialog::setRunner({});
+    EXPECT_EQ(shownDate, row.value(1));
+    EXPECT_EQ(shownTime, row.value(2));
+    EXPECT_EQ(logger().store().SampleTimes, before.SampleTimes);
+    EXPECT_EQ(logger().dataSets()->rowTexts(2), row);
+}
+
 TEST_F(DataLoggerWindowTest, ChangingAStartMovesOnlyThatSet)
 {
     poll();
@@ -405,6 +427,7 @@ TEST_F(DataLoggerWindowTest, EraseAsksThenEmptiesTheMemory)
     logger().eraseMemory();
     QApplication::processEvents();
     EXPECT_EQ(prompts.questions, QStringList({"Are you sure to erase memory ?"}));
+    EXPECT_EQ(prompts.questionButtons, QList<Buttons>({Buttons::YesNoSafe})) << "No is the default";
     EXPECT_TRUE(erased.isEmpty());
 
     sim->faults.alterByteIndex = 3; // the echo's 'a' differs

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 
 #include "logger/ui/datasetgrid.h"
 
@@ -65,4 +66,28 @@ TEST(DataSetGrid, OnlyRowsWithADataSetAskForSomething)
     EXPECT_EQ(chosen[0][0].toInt(), 1);
     ASSERT_EQ(change.size(), 1);
     EXPECT_EQ(change[0][0].toInt(), 0) << "the selected row";
+}
+
+// A right click on another row, as before the menu opens: that row is selected and its set shown.
+TEST(DataSetGrid, RightClickChoosesTheRowForTheMenuAndTheGraph)
+{
+    DataSetGrid grid;
+    grid.setRows(kRows);
+    grid.show();
+    auto* table = grid.findChild<QTableWidget*>("grdDataSets");
+    QSignalSpy chosen(&grid, &DataSetGrid::dataSetChosen);
+    QSignalSpy change(&grid, &DataSetGrid::startChangeRequested);
+    const QRect second = table->visualItemRect(table->item(1, 1));
+    QTest::mousePress(table->viewport(), Qt::RightButton, {}, second.center());
+    QTest::mouseRelease(table->viewport(), Qt::RightButton, {}, second.center());
+    EXPECT_EQ(grid.selectedRow(), 1);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 1);
+    grid.findChild<QAction*>("actChangeDateTime")->trigger();
+    ASSERT_EQ(change.size(), 1);
+    EXPECT_EQ(change[0][0].toInt(), 1);
+
+    // The row already shown: nothing asked again.
+    QTest::mousePress(table->viewport(), Qt::RightButton, {}, second.center());
+    EXPECT_EQ(chosen.size(), 1);
 }

@@ -61,15 +61,78 @@ TEST(SetupDialog, PeriodTexts)
         dlg.pointCountChanged();
         EXPECT_EQ(dlg.edtPeriod->text(), c.period);
     }
-    // A rate that is no number: the conversion message, the period keeps its text.
+    // A rate that is no number: the period keeps its text, and nothing is said before Start.
     RealTimeSetupDialog dlg;
     dlg.edtPeriod->setText("0:16:40");
     dlg.txtRate->setEditText("abc");
     EXPECT_EQ(dlg.edtPeriod->text(), "0:16:40");
-    EXPECT_EQ(prompter.messages.value(0), "'abc' is not a valid floating point value");
+    EXPECT_TRUE(prompter.messages.isEmpty());
 
     EXPECT_EQ(presetPeriodText(0.2), "0:6:40");
     EXPECT_EQ(presetPeriodText(0.5), "0:16:40");
+}
+
+// The rate field as typed key by key: what is on its way to a number is let through without a
+// word, letters are not; Start refuses a rate or count it cannot use and stays open; Enter starts.
+TEST(SetupDialog, RateIsTypedFreelyAndCheckedAtStart)
+{
+    ScriptedPrompter prompter;
+    test::ScopedPrompter prompterGuard(prompter);
+    const struct {
+        const char* keys; // typed into the emptied field
+        const char* text; // the field then
+        const char* period;
+    } typed[] = {
+        {"", "", "0:16:40"},          // emptied: the period as it was
+        {".", ".", "0:16:40"},        // a leading point
+        {".5", ".5", "0:16:40"},      // 2000 x 0.5 s = 1000 s
+        {"2", "2", "1:06:40"},        // 2000 x 2 s = 4000 s
+        {"1x5", "15", "8:20:00"},     // the letter refused, the keys after it kept: 30000 s
+        {"0.2.5", "0.25", "0:08:20"}, // a second point refused: 500 s
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.keys);
+        RealTimeSetupDialog dlg;
+        dlg.setCountText(" 2000");
+        dlg.show();
+        QLineEdit* rate = dlg.txtRate->lineEdit();
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClick(rate, Qt::Key_Backspace);
+        QTest::keyClicks(rate, c.keys);
+        EXPECT_EQ(dlg.txtRate->currentText(), c.text);
+        EXPECT_EQ(dlg.edtPeriod->text(), c.period);
+        EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.value(0).toStdString();
+    }
+
+    RealTimeSetupDialog dlg;
+    dlg.show();
+    QLineEdit* rate = dlg.txtRate->lineEdit();
+    for (const char* bad : {"", ".", "0"}) {
+        SCOPED_TRACE(bad);
+        prompter.messages.clear();
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClick(rate, Qt::Key_Backspace);
+        QTest::keyClicks(rate, bad);
+        QTest::mouseClick(dlg.btnStart, Qt::LeftButton);
+        EXPECT_TRUE(dlg.isVisible()) << "kept open to correct";
+        EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("'%1' is not a valid floating point value").arg(bad)});
+    }
+    prompter.messages.clear();
+    dlg.setCountText("");
+    rate->setFocus();
+    QTest::keyClicks(rate, "5");
+    QTest::mouseClick(dlg.btnStart, Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(prompter.messages, QStringList{"_____ is not valid.\n"});
+    dlg.setCountText("   10");
+    rate->setFocus();
+    QTest::keyClick(rate, Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible()) << "Enter presses Start";
+    EXPECT_EQ(dlg.result(), RealTimeSetupDialog::mrOk);
+    EXPECT_EQ(dlg.txtRate->count(), 7) << "the typed rate is not added to the list";
+    EXPECT_EQ(dlg.txtRate->completer(), nullptr) << "a typed \"3\" is not completed to \"30.0\"";
 }
 
 TEST(SetupDialog, OpensShowingThePeriodOfItsFields)

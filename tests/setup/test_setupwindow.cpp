@@ -148,11 +148,13 @@ TEST_F(SetupWindowTest, QuickRecAsksFirstAndANoSendsNothing)
     for (Answer answer : {Answer::No, Answer::Cancel}) {
         prompts.answers = {answer};
         prompts.questions.clear();
+        prompts.questionButtons.clear();
         const int written = commandsWritten();
         setup()->btnQuickRec->click();
         QApplication::processEvents();
         ASSERT_EQ(prompts.questions.size(), 1);
         EXPECT_TRUE(prompts.questions[0].contains("replaces all data sets")) << prompts.questions[0].toStdString();
+        EXPECT_EQ(prompts.questionButtons.value(0), Buttons::YesNoSafe) << "No is the default";
         EXPECT_EQ(commandsWritten(), written);
         EXPECT_TRUE(setup()->btnQuickRec->isEnabled());
     }

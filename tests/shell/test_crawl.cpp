@@ -66,7 +66,8 @@ public:
         switch (buttons) {
         case Buttons::Ok: return Answer::Ok;
         case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
-        case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
+        case Buttons::YesNo:
+        case Buttons::YesNoSafe: return first ? Answer::Yes : Answer::No;
         case Buttons::YesNoCancel: return first ? Answer::Yes : Answer::Cancel;
         }
         return Answer::Cancel;

@@ -347,6 +347,28 @@ TEST_F(FileCommandsTest, ANameWithoutExtensionIsSavedAsTheTypeChosenInTheDialog)
 
 // The dialog-backed prompter for real: the entry chosen in the file dialog's type list gives
 // a name typed without extension its extension, and comes back in the program's own form.
+// Enter on a question gives its default answer: No where Yes would erase or replace something.
+TEST_F(FileCommandsTest, EnterOnAQuestionThatErasesAnswersNo)
+{
+    const struct {
+        Buttons buttons;
+        Answer enter;
+    } cases[] = {
+        {Buttons::YesNo, Answer::Yes},
+        {Buttons::YesNoSafe, Answer::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.buttons));
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        GuiPrompter gui;
+        EXPECT_EQ(gui.ask("Erase?", c.buttons), c.enter);
+    }
+}
+
 TEST_F(FileCommandsTest, TheFileDialogAddsTheChosenTypesExtension)
 {
     struct Case {
@@ -481,6 +503,30 @@ TEST_F(FileCommandsTest, ImportAndOutputToGraphSayWhatTheyLeftOut)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_EQ(importText(fifo), nullptr);
     EXPECT_TRUE(main->readings().messageLabel().text().contains("not a regular file")) << main->readings().messageLabel().text().toStdString();
+}
+
+// Output Tabular to graph: the new window comes up in front, shown with its frame, and so does its
+// chart with the rows' points.
+TEST_F(FileCommandsTest, OutputToGraphShowsTheWindowAndItsChart)
+{
+    const QString file = data.file("shown.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("14/03/2026\t13:05:07.0\t60.0\r\n14/03/2026\t13:05:08.0\t65.0\r\n14/03/2026\t13:05:09.0\t62.0\r\n");
+    }
+    ListWindow* list = importText(file);
+    ASSERT_NE(list, nullptr);
+    main->mdiArea()->setActiveSubWindow(main->frameOf(list));
+    outputToGraph();
+    QMdiSubWindow* s = main->mdiArea()->activeSubWindow();
+    auto* graph = s ? qobject_cast<GraphWindow*>(s->widget()) : nullptr;
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(graph->isVisible()) << "not left hidden inside its frame";
+    EXPECT_TRUE(graph->chart().isVisible());
+    EXPECT_GT(graph->chart().height(), 0);
+    EXPECT_EQ(graph->chart().points(), 3);
 }
 
 TEST_F(FileCommandsTest, OutputToGraphWantsAListWithData)

@@ -1,6 +1,9 @@
 // The main window's menus and tool bar as the command table builds them.
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
+#include <QSet>
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -46,22 +49,68 @@ protected:
 TEST_F(MainActionsTest, MenusKeepTheirOrderCaptionsAndStates)
 {
     EXPECT_EQ(entries(window.menuBar()->actions()),
-              QStringList({"&File File1", "Real Time RealTime1", "&Data Logger DataLogger1", "LEQ LEQ1",
+              QStringList({"&File File1", "&Real Time RealTime1", "&Data Logger DataLogger1", "&LEQ LEQ1",
                            "&View View1", "&Window Window1", "&Help Help1"}));
     const struct {
         MainMenu menu;
         QStringList entries;
     } cases[] = {
-        {MainMenu::File, {"&Open Open1", "&Save Save1", "Export &report... ExportReport1", "-", "&Print Print1", "&Printer Setup PrinterSetup1", "-",
+        {MainMenu::File, {"&Open Open1", "&Save Save1", "Export &report... ExportReport1", "-", "&Print Print1", "Printer Se&tup PrinterSetup1", "-",
                           "E&xit Exit1"}},
         {MainMenu::RealTime, {"Run Run1 disabled", "Stop Stop1 disabled"}},
-        {MainMenu::DataLogger, {"Load Data LoadData1", "Erase Memory EraseMemory1", "Setup Setup1"}},
+        {MainMenu::DataLogger, {"&Load Data LoadData1", "&Erase Memory EraseMemory1", "Setup Setup1"}},
         {MainMenu::View, {"&Control Panel ControlPanel1 checked", "Real Time &Graph RealTimeGraph1 checked"}},
         {MainMenu::Window, {"&Tile Tile1", "&Cascade Cascade1"}},
         {MainMenu::Help, {"&Contents Contents1", "-", "&About About1"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(entries(actions.menu(c.menu)->actions()), c.entries) << actions.menu(c.menu)->objectName().toStdString();
+}
+
+// The keyboard reaches every menu and the commands used most: one mnemonic letter per menu bar
+// entry, none shared within a menu, and the desktop's keys for Open and Save.
+TEST_F(MainActionsTest, MenusHaveTheirOwnLettersAndKeys)
+{
+    const auto letter = [](const QAction* a) {
+        const QString t = a->text();
+        const qsizetype at = t.indexOf(QLatin1Char('&'));
+        return at < 0 || at + 1 >= t.size() ? QChar() : t.at(at + 1).toLower();
+    };
+    const auto checkUnique = [&](const QList<QAction*>& list, bool everyOne) {
+        QSet<QChar> seen;
+        for (const QAction* a : list) {
+            if (a->isSeparator())
+                continue;
+            const QChar c = letter(a);
+            if (c.isNull()) {
+                EXPECT_FALSE(everyOne) << a->text().toStdString() << " has no letter";
+                continue;
+            }
+            EXPECT_FALSE(seen.contains(c)) << a->text().toStdString() << " shares its letter";
+            seen.insert(c);
+        }
+    };
+    checkUnique(window.menuBar()->actions(), true);
+    for (int m = 0; m < static_cast<int>(MainMenu::Count); ++m)
+        checkUnique(actions.menu(static_cast<MainMenu>(m))->actions(), false);
+    const struct {
+        MainAction action;
+        QChar letter;
+        QKeySequence keys;
+    } cases[] = {
+        {MainAction::Open, 'o', QKeySequence("Ctrl+O")},
+        {MainAction::Save, 's', QKeySequence("Ctrl+S")},
+        {MainAction::ExportReport, 'r', {}},
+        {MainAction::LoadData, 'l', {}},
+        {MainAction::EraseMemory, 'e', {}},
+        {MainAction::Leq, 'l', {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(actions.action(c.action)->text().toStdString());
+        EXPECT_EQ(letter(actions.action(c.action)), c.letter);
+        EXPECT_EQ(actions.action(c.action)->shortcut(), c.keys);
+    }
+    EXPECT_EQ(letter(actions.menu(MainMenu::RealTime)->menuAction()), QChar('r'));
 }
 
 TEST_F(MainActionsTest, EachActionRunsItsOwnCommand)

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -14,13 +15,17 @@ namespace quedral {
 AnnotationTextDialog::AnnotationTextDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("frmAnnoEdit");
-    setWindowTitle(QString());
+    setWindowTitle("Text");
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     edtText = new QLineEdit(this);
     edtText->setObjectName("edtText");
     edtText->setFixedWidth(297);
+    auto* prompt = new QLabel("&Text to show at this point of the graph:", this);
+    prompt->setObjectName("lblPrompt");
+    prompt->setBuddy(edtText);
+    outer->addWidget(prompt);
     outer->addWidget(edtText);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -34,7 +39,7 @@ AnnotationTextDialog::AnnotationTextDialog(QWidget* parent) : QDialog(parent)
     outer->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(306, 69);
+    resize(306, sizeHint().height());
     // Centred on the screen, not on the window it was opened from.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

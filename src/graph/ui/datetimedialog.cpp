@@ -2,7 +2,9 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
 
@@ -20,6 +22,11 @@ DateTimeDialog::DateTimeDialog(QWidget* parent) : QDialog(parent)
     lblTitle->setObjectName("lblTitle");
     lblInvalid = new QLabel("is not valid, Please correct it.", this);
     lblInvalid->setObjectName("lblInvalid");
+    // Hidden until a typed date needs correcting; its place is kept so that nothing moves.
+    QSizePolicy keepPlace = lblInvalid->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    lblInvalid->setSizePolicy(keepPlace);
+    lblInvalid->hide();
     DatePicker = new QDateEdit(this);
     DatePicker->setObjectName("DatePicker");
     DatePicker->setCalendarPopup(true);
@@ -37,8 +44,46 @@ DateTimeDialog::DateTimeDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(TimePicker, 2, 1);
     grid->addWidget(btnOK, 3, 0);
     grid->addWidget(btnCancel, 3, 1);
+    // A click on a button leaves the focus in the field, so that a half-typed date is seen as
+    // typed rather than put back to the last whole one when the field loses the focus.
+    btnOK->setFocusPolicy(Qt::TabFocus);
+    btnCancel->setFocusPolicy(Qt::TabFocus);
+    for (QAbstractSpinBox* picker : {static_cast<QAbstractSpinBox*>(DatePicker), static_cast<QAbstractSpinBox*>(TimePicker)}) {
+        picker->installEventFilter(this);
+        if (auto* edit = picker->findChild<QLineEdit*>())
+            connect(edit, &QLineEdit::textChanged, this, [this] { updateWarning(); });
+    }
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool DateTimeDialog::typedValid() const
+{
+    return DatePicker->hasAcceptableInput() && TimePicker->hasAcceptableInput();
+}
+
+void DateTimeDialog::updateWarning() { lblInvalid->setVisible(!typedValid()); }
+
+void DateTimeDialog::accept()
+{
+    if (!typedValid()) {
+        updateWarning();
+        return;
+    }
+    QDialog::accept();
+}
+
+bool DateTimeDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in a field would first put a half-typed value back to the last whole one.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !typedValid()) {
+            updateWarning();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void DateTimeDialog::setRunner(Runner r) { ModalSeam<DateTimeDialog>::set(std::move(r)); }

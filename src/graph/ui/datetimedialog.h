@@ -24,7 +24,18 @@ public:
     static void setRunner(Runner runner);
     static int runModal(DateTimeDialog& dialog);
 
+    // OK takes the date and time only while both are whole: a half-typed field is refused and
+    // left as typed for the user to correct.
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool typedValid() const;
+    // The warning shows while a typed date or time is not valid, and only then.
+    void updateWarning();
+
     QLabel* lblTitle = nullptr;   // what the dialog asks for
     QLabel* lblInvalid = nullptr; // "is not valid, Please correct it."
     QPushButton* btnOK = nullptr;

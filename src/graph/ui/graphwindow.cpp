@@ -179,6 +179,7 @@ void GraphWindow::buildLayout()
     m_noiseScroll->hide();
     m_outer->addWidget(m_noiseScroll);
     connectChart();
+    orderToolTabs();
 }
 
 // Whole-graph statistics: caption-and-value groups that wrap in a narrow window.
@@ -210,8 +211,12 @@ QWidget* GraphWindow::buildGraphStatisticPanel(QWidget* right)
     txtMin = valueBox(pnlGraphStatistic, "txtMin", 50);
     txtMinTime = valueBox(pnlGraphStatistic, "txtMinTime", 150);
     gs->addWidget(group(pnlGraphStatistic, {captionLabel("Minimum"), txtMin, captionLabel("@"), txtMinTime}));
-    if (m_wavPlayer)
-        gs->addWidget(m_wavPlayer->offsetBox());
+    if (m_wavPlayer) {
+        QLabel* offset = captionLabel("Play offset (ms)");
+        offset->setObjectName("lblPlayOffset");
+        offset->setBuddy(m_wavPlayer->offsetBox());
+        gs->addWidget(group(pnlGraphStatistic, {offset, m_wavPlayer->offsetBox()}));
+    }
     pnlLeq = new QWidget(pnlGraphStatistic);
     pnlLeq->setObjectName("pnlLeq");
     txtLeq = valueBox(pnlLeq, "txtLeq", 70, "***.* dB ");

@@ -244,6 +244,9 @@ private:
     void buildTools(QWidget* parent);
     void createActions();
     void placeTools();
+    // Tab goes through the tool rows and the statistics row as they are laid out, left to
+    // right and row after row, whatever order their buttons were made in.
+    void orderToolTabs();
     void connectActions();
     QToolButton* addTool(QAction* action, const char* buttonName);
     void addToolSeparator(QAction* separator);

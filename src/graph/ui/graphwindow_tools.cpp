@@ -77,6 +77,33 @@ void GraphWindow::addPartTool(QAction* action, const char* buttonName)
     if (buttonName)
         tool->setObjectName(buttonName);
     placeTool(tool, action, m_partToolIndex++, m_partToolsEnd);
+    orderToolTabs();
+}
+
+void GraphWindow::orderToolTabs()
+{
+    QList<QWidget*> chain;
+    const auto take = [&chain](QWidget* w) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w;
+    };
+    for (QLayout* rows : {tbrGraph ? tbrGraph->layout() : nullptr, pnlGraphStatistic ? pnlGraphStatistic->layout() : nullptr}) {
+        if (!rows)
+            continue;
+        for (int i = 0; i < rows->count(); ++i) {
+            QWidget* w = rows->itemAt(i)->widget();
+            if (!w)
+                continue;
+            take(w);
+            // A group's own widgets, in the order of its row.
+            if (QLayout* inner = w->layout())
+                for (int j = 0; j < inner->count(); ++j)
+                    if (QWidget* part = inner->itemAt(j)->widget())
+                        take(part);
+        }
+    }
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void GraphWindow::buildTools(QWidget* parent)

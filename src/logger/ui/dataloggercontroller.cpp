@@ -316,9 +316,11 @@ void DataLoggerController::askDataSetStart(int n)
     if (!w || !m_decode.store || n < 0 || n >= store().size())
         return;
     DateTimeDialog dialog(w);
-    const QDateTime now = Clock::instance().now();
-    dialog.DatePicker->setDate(now.date());
-    dialog.TimePicker->setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    // The set's own start to correct (a start that cannot be read: the time now), so that
+    // Enter alone changes nothing.
+    const QDateTime start = store().startReadable(n) ? fromDays(store().info(n).start) : Clock::instance().now();
+    dialog.DatePicker->setDate(start.date());
+    dialog.TimePicker->setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
     if (DateTimeDialog::runModal(dialog) != QDialog::Accepted)
         return;
     const auto text = [](double days) { return fromDays(days).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
@@ -342,7 +344,7 @@ void DataLoggerController::eraseMemory()
         Prompter::instance().message(Msg::RecordingErase);
         return;
     }
-    if (Prompter::instance().ask("Are you sure to erase memory ?", Buttons::YesNo) == Answer::No)
+    if (Prompter::instance().ask("Are you sure to erase memory ?", Buttons::YesNoSafe) == Answer::No)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_host.setLoggerCommandsEnabled(false);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -37,6 +38,8 @@ DataSetGrid::DataSetGrid(QWidget* parent) : QWidget(parent)
     connect(changeDate, &QAction::triggered, this, [this] { changeDateTime(); });
     dl->addWidget(grdDataSets);
     connect(grdDataSets, &QTableWidget::cellClicked, this, [this](int row, int) { clickRow(row); });
+    // A right click selects the row under it for the menu: the graph shows that set too.
+    grdDataSets->viewport()->installEventFilter(this);
 
     static const char* heads[kColumns] = {"Set", "DATE", "TIME", "Rate", "Nums", "A/C", "Fa/Sl", "LEVEL", "wave file"};
     static const int widths[kColumns] = {25, 60, 60, 40, 40, 30, 40, 45, 100};
@@ -109,6 +112,19 @@ void DataSetGrid::clickRow(int row)
     if (!date || date->text().isEmpty())
         return;
     emit dataSetChosen(row);
+}
+
+bool DataSetGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grdDataSets->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const int row = grdDataSets->rowAt(press->position().toPoint().y());
+        if (press->button() == Qt::RightButton && row >= 0 && row != selectedRow()) {
+            selectRow(row);
+            clickRow(row);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataSetGrid::changeDateTime()

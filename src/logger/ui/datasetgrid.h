@@ -35,6 +35,9 @@ public:
     // "Change Date & Time" from the grid's menu: a selected data set asks for a new start.
     void changeDateTime();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void dataSetChosen(int row);
     void startChangeRequested(int row);

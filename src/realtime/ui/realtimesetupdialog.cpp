@@ -47,6 +47,30 @@ public:
     }
 };
 
+// The rate field: any keystroke that leaves something on the way to a number is let through
+// (an emptied field, a leading point, "0."); letters and a second point are not. Start says
+// whether what is left is a rate.
+class RateText : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        const QString point = locale().decimalPoint();
+        int points = 0;
+        for (const QChar c : input) {
+            if (c == QLatin1Char('.') || QString(c) == point)
+                ++points;
+            else if (!c.isDigit() && c != QLatin1Char(' ') && c != QLatin1Char('e') && c != QLatin1Char('E')
+                     && c != QLatin1Char('+') && c != QLatin1Char('-'))
+                return Invalid;
+        }
+        if (points > 1)
+            return Invalid;
+        double rate = 0;
+        return parseRate(input, rate) ? Acceptable : Intermediate;
+    }
+};
+
 } // namespace
 
 RealTimeSetupDialog::RealTimeSetupDialog(QWidget* parent)
@@ -77,6 +101,10 @@ RealTimeSetupDialog::RealTimeSetupDialog(QWidget* parent)
     txtRate->setObjectName("txtRate");
     txtRate->setEditable(true);
     txtRate->addItems({"0.5", "1.0", "2.0", "5.0", "10.0", "20.0", "30.0"});
+    txtRate->setInsertPolicy(QComboBox::NoInsert);
+    // No completion from the list: a typed "3" would read as "30.0", and Enter would take it.
+    txtRate->setCompleter(nullptr);
+    txtRate->setValidator(new RateText(txtRate));
     txtRate->setEditText("0.5");
     lblRateUnit = label("lblRateUnit", "second");
     lblPeriod = label("lblPeriod", "Recording Period");
@@ -91,6 +119,7 @@ RealTimeSetupDialog::RealTimeSetupDialog(QWidget* parent)
     lblPeriodFormat = label("lblPeriodFormat", "HH:MM:SS");
     btnStart = new QPushButton("Start", this);
     btnStart->setObjectName("btnStart");
+    btnStart->setDefault(true); // Enter starts
     btnCancel = new QPushButton("Cancel", this);
     btnCancel->setObjectName("btnCancel");
 
@@ -112,7 +141,7 @@ RealTimeSetupDialog::RealTimeSetupDialog(QWidget* parent)
     top->addLayout(grid);
     top->addLayout(buttons);
 
-    connect(btnStart, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { start(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(edtRealTimeNo, &QLineEdit::textEdited, this, [this] { pointCountChanged(); });
     connect(txtRate, &QComboBox::editTextChanged, this, [this] { pointCountChanged(); });
@@ -135,7 +164,7 @@ void RealTimeSetupDialog::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     onShown();
     // Whatever period the dialog was given, it opens showing the one of its own fields.
-    updatePeriod(false);
+    updatePeriod();
 }
 
 void RealTimeSetupDialog::onShown()
@@ -148,21 +177,36 @@ void RealTimeSetupDialog::onShown()
     txtRate->setEditText(edit);
 }
 
-void RealTimeSetupDialog::pointCountChanged() { updatePeriod(true); }
+void RealTimeSetupDialog::pointCountChanged() { updatePeriod(); }
 
-void RealTimeSetupDialog::updatePeriod(bool reportBadRate)
+void RealTimeSetupDialog::updatePeriod()
 {
+    // A rate on its way to a number (typed, not finished) leaves the period as it is.
     double rate = 0;
-    if (!parseNumber(txtRate->currentText(), rate)) {
-        if (reportBadRate)
-            Prompter::instance().message(
-                QStringLiteral("'%1' is not a valid floating point value").arg(txtRate->currentText()));
+    if (!parseNumber(txtRate->currentText(), rate))
         return;
-    }
     int count = 0;
     if (!parseCount(countText(), count))
         count = 0;
     edtPeriod->setText(recordingPeriodText(count, rate));
+}
+
+void RealTimeSetupDialog::start()
+{
+    // A rate or a count that cannot be used is said, and the dialog stays open to correct it.
+    double rate = 0;
+    if (!parseRate(txtRate->currentText(), rate)) {
+        Prompter::instance().message(QStringLiteral("'%1' is not a valid floating point value").arg(txtRate->currentText()));
+        txtRate->setFocus();
+        return;
+    }
+    int count = 0;
+    if (!parseCount(countText(), count)) {
+        Prompter::instance().message(invalidCountMessage(countText()));
+        edtRealTimeNo->setFocus();
+        return;
+    }
+    done(mrOk);
 }
 
 void RealTimeSetupDialog::setRunner(Runner r) { ModalSeam<RealTimeSetupDialog>::set(std::move(r)); }

@@ -47,9 +47,13 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
 
+    // Start: closes with mrOk when the rate and the count can be used; otherwise says why and
+    // stays open.
+    void start();
+
 private:
-    // A rate that is no number leaves the period as it is; the user is told when asked to.
-    void updatePeriod(bool reportBadRate);
+    // A rate that is no number (yet) leaves the period as it is.
+    void updatePeriod();
 };
 
 } // namespace quedral

@@ -290,7 +290,7 @@ void SetupWindow::startQuickRecord()
     if (!n || !interval)
         return refuseInput();
     // The prepared recording takes the place of everything the meter has logged.
-    if (Prompter::instance().ask(quickRecordQuestion(*n, *interval), Buttons::YesNo) != Answer::Yes)
+    if (Prompter::instance().ask(quickRecordQuestion(*n, *interval), Buttons::YesNoSafe) != Answer::Yes)
         return;
     lblQUICKRECOK->clear();
     setLabelColour(lblQUICKRECOK, kQuickRecOk);
