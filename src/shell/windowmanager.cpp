@@ -17,6 +17,15 @@ QMdiSubWindow* WindowManager::addChild(QWidget* w, Qt::WindowFlags flags)
 {
     QMdiSubWindow* sub = m_area.addSubWindow(w, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Ctrl+F4 belongs to the main window's close-child action. The child's own system menu
+    // claims the same keys while a widget inside it has the focus, and a key with two owners
+    // makes neither act, so the menu keeps its entry without the keys.
+    if (QMenu* menu = sub->systemMenu())
+        for (QAction* a : menu->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0)
+                a->setShortcuts(keys);
+        }
     return sub;
 }
 

@@ -182,6 +182,8 @@ TEST_F(WindowGeometryTest, CtrlF4ClosesTheActiveChildWindow)
     area().setActiveSubWindow(sub);
     const int before = static_cast<int>(area().subWindowList().size());
     QApplication::setActiveWindow(main);
+    // The focus inside the child, as after a click in it: its system menu must not claim the keys.
+    sub->widget()->setFocus();
     QTest::keyClick(main, Qt::Key_F4, Qt::ControlModifier);
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
