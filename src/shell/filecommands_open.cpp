@@ -128,13 +128,19 @@ void FileCommands::outputToGraph()
     const auto finished = [this, w, graphed] {
         if (!w)
             return;
+        // A list without one readable row makes no graph: an empty window with a made-up time
+        // axis would only hide why. Say why instead, as the read did.
+        QString refusal = graphed->error;
+        if (refusal.isEmpty() && graphed->report.graphed == 0 && !graphed->report.cancelled)
+            refusal = graphed->report.message();
+        if (!refusal.isEmpty()) {
+            delete w.data();
+            Prompter::instance().message(refusal);
+            return;
+        }
         w->chart().setModel(std::move(graphed->chart));
         w->show(); // it waited hidden: its frame alone would show an empty window
         m_links.graphs.showGraphWindow(*w);
-        if (!graphed->error.isEmpty()) {
-            Prompter::instance().message(graphed->error);
-            return;
-        }
         w->updateGraphStatistics();
         w->refreshChart();
         // Rows that could not be read are left out of the graph, never drawn as made-up points.

@@ -546,6 +546,46 @@ TEST_F(FileCommandsTest, OutputToGraphWantsAListWithData)
     EXPECT_EQ(prompts.messages, QStringList({"No data to graph !"}));
 }
 
+// A list with no row that can be graphed opens no graph window (no empty chart on a made-up time
+// axis): Output to graph says why, with the reason the rows could not be read.
+TEST_F(FileCommandsTest, OutputToGraphOfNoReadableRowOpensNothingAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        QLocale locale;
+        QByteArray rows;
+        QString says;
+    } cases[] = {
+        // In the C locale "14/03/2026" is no date at all.
+        {"dates.txt", QLocale::c(), "14/03/2026\t09:00:00.0\t61.0\r\n14/03/2026\t09:00:01.0\t62.0\r\n",
+         "'14/03/2026 09:00:00.0' is not a valid date and time"},
+        {"levels.txt", QLocale(QLocale::English, QLocale::UnitedKingdom),
+         "14/03/2026\t09:00:00.0\tloud\r\n14/03/2026\t09:00:01.0\tquiet\r\n",
+         "2 of 2 rows could not be read and were left out of the graph; the first is row 1: 'loud' is not a level"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocale::setDefault(c.locale);
+        const QString file = data.file(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.rows);
+        }
+        ListWindow* list = importText(file);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->table().rowCount(), 2);
+        main->mdiArea()->setActiveSubWindow(main->frameOf(list));
+        prompts.messages.clear();
+        const QList<GraphWindow*> before = main->findChildren<GraphWindow*>();
+        outputToGraph();
+        EXPECT_EQ(prompts.messages, QStringList({c.says}));
+        EXPECT_EQ(main->findChildren<GraphWindow*>(), before) << "no new graph window, shown or hidden";
+        EXPECT_EQ(activeList(), list);
+        main->mdiArea()->closeAllSubWindows();
+    }
+}
+
 
 // A graph file opens in a new graph window across the top of the area (its height less 40); a
 // file that cannot be read opens nothing and says why in the status bar.
