@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int ticks = 0; ticks < 2000; ++ticks) {
             // No log: its lines are made either way, and the file is not what is tested here.
             const LeqTick t = leqExchange(link, measurement, nullptr);
-            if (t.row)
-                rows.push_back(*t.row);
+            rows.insert(rows.end(), t.rows.begin(), t.rows.end());
             clock.advanceMs(LeqMeasurement::kTickMs);
             if (t.failedOut || t.durationReached)
                 break;
