@@ -137,11 +137,11 @@ std::vector<QString> checkTransferredImage(const MemoryImage& image, int lastAdd
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int64_t p = H + 24 + 2 * static_cast<std::int64_t>(k);
             const int tenths = (byteAt(p) & 0x0F) * 256 + byteAt(p + 1);
-            if (tenths > kHighestLevelTenths) {
+            if (tenths > kHighestMeterTenths) {
                 problems.push_back(set + QStringLiteral("sample %1 reads %2 dB, above %3 dB")
                                              .arg(k + 1)
                                              .arg(tenths / 10.0, 0, 'f', 1)
-                                             .arg(kHighestLevelTenths / 10.0, 0, 'f', 1));
+                                             .arg(kHighestMeterTenths / 10.0, 0, 'f', 1));
                 break;
             }
         }

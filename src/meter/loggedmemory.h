@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "meter/reading.h" // kHighestMeterTenths: the highest level a sample can hold
+
 namespace quedral {
 
 using MemoryImage = QByteArray;
@@ -75,8 +77,6 @@ inline constexpr int kFirstHeaderOffset = MemoryAddress::FirstSet;
 inline constexpr int kMaxDataSets = 4000;
 // The longest recording interval, in seconds (a header byte above it, or 0, times nothing).
 inline constexpr int kMaxIntervalSeconds = 60;
-// The highest level a sample can hold, in tenths of a dB (a higher one is read as 0.0).
-inline constexpr int kHighestLevelTenths = 1400;
 
 // Mode byte bits.
 inline constexpr std::uint8_t ModeFast = 0x01;       // FAST, else SLOW

@@ -351,10 +351,7 @@ void GraphWindow::onActivated()
 void GraphWindow::refreshChart()
 {
     followCursors();
-    try {
-        chtGraph->refresh();
-    } catch (...) {
-    }
+    chtGraph->refresh();
 }
 
 bool GraphWindow::saveGraphAs()
@@ -430,10 +427,7 @@ void GraphWindow::calculateLeq()
     leqWindow->setWindowState(Qt::WindowNoState);
     m_host.showGraphWindow(*leqWindow);
     leqWindow->updateGraphStatistics();
-    try {
-        leqWindow->chtGraph->reinitAndReset();
-    } catch (...) {
-    }
+    leqWindow->chtGraph->reinitAndReset();
     leqWindow->refreshChart();
 }
 

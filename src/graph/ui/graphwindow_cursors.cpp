@@ -230,11 +230,8 @@ void GraphWindow::followPointer()
             moveLine(line, d.x());
             if (line != 0)
                 m_noisePanel->cursorsMoved();
-            try {
-                chtGraph->resetImage();
-                chtGraph->invalidateImage();
-            } catch (...) {
-            }
+            chtGraph->resetImage();
+            chtGraph->invalidateImage();
             u.LastDragMove = now;
         }
     }

@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/datadir.h"
 #include "base/filewrite.h"
+#include "meter/reading.h"
 #include "meter/simulator/simulatedmemory.h"
 
 namespace quedral {
@@ -336,7 +337,7 @@ int SimulatedMeter::nextLevel()
         target += 20.0; // C weighting lets more low-frequency noise through
     // SLOW follows changes more lazily than FAST.
     m_smoothed += (target - m_smoothed) * (m_state.fast ? 0.8 : 0.3);
-    m_level = std::clamp(static_cast<int>(m_smoothed + 0.5), 0, 1400);
+    m_level = std::clamp(static_cast<int>(m_smoothed + 0.5), 0, kHighestMeterTenths);
     return m_level;
 }
 
