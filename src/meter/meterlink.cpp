@@ -171,14 +171,4 @@ QString exchangeFailureMessage(int code, const ExchangeCodes& codes)
     return QString::fromLatin1(Msg::NoResponse) + QString::number(code);
 }
 
-void haltPolling(const bool& pollBusy, const std::function<void()>& stopTimer)
-{
-    Clock& clock = Clock::instance();
-    const std::int64_t start = clock.tickMs();
-    while (pollBusy && clock.tickMs() - start < 2500)
-        clock.sleepMs(10);
-    if (stopTimer)
-        stopTimer();
-}
-
 } // namespace quedral

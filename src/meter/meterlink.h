@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "meter/frames.h"
 #include "meter/transport.h"
@@ -43,7 +42,6 @@ public:
     CommandFrame MainCommand = kInitialMainCommand;
     ReplyFrame MainReply{};
     std::uint8_t PollSequence = 0;
-    bool PollBusy = false; // set for the whole poll tick (the Poller sets it)
 
     // close, open, time-outs 1000, write letter (result not examined), purge, read, close.
     // True when open, time-outs and read succeeded. MainReply is not cleared first.
@@ -95,8 +93,5 @@ const char* exchangeStepText(int code, const ExchangeCodes& codes);
 // code=" and the code for any later step.
 QString exchangeFailureMessage(int code, const ExchangeCodes& codes);
 
-// Waits while pollBusy is set, at most 2.5 s (by the clock seam), then calls stopTimer.
-// The caller restarts its poll timer when it is done with the link.
-void haltPolling(const bool& pollBusy, const std::function<void()>& stopTimer);
 
 } // namespace quedral

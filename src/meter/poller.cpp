@@ -2,17 +2,8 @@
 
 namespace quedral {
 
-namespace {
-struct BusyGuard {
-    bool& flag;
-    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
-    ~BusyGuard() { flag = false; }
-};
-} // namespace
-
 PollOutcome Poller::tick()
 {
-    BusyGuard busy(m_link.PollBusy);
     if (!Connected) {
         const bool answered = m_link.exchangeCommand(Letter::Identify);
         if (answered && replyPasses(ReplyCheck::Identify, m_link.MainCommand, m_link.MainReply)) {

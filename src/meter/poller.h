@@ -38,7 +38,7 @@ public:
     int PollFailures = 0;
     ProbeProblem LastProbeProblem = ProbeProblem::None;
 
-    // One timer tick; PollBusy is set for its whole run.
+    // One timer tick.
     PollOutcome tick();
     // The reading in the link's MainReply (meaningful after PollOutcome::Reading).
     MeterReading reading() const { return decodeReading(m_link.MainReply); }

@@ -333,53 +333,6 @@ TEST_F(LinkTest, ALevelTheMeterCannotShowIsNotApplied)
     EXPECT_EQ(DisplayLevel(poller.reading()), 650);
 }
 
-namespace {
-// Forwards to the simulator and notes the link-busy flag at every call.
-class BusySpy final : public Transport {
-public:
-    explicit BusySpy(Transport& t) : inner(t) {}
-    void usbClose() override { note(); inner.usbClose(); }
-    int usbOpen(std::uint16_t v, std::uint16_t p) override { note(); return inner.usbOpen(v, p); }
-    int usbSetTimeouts(int r, int w) override { note(); return inner.usbSetTimeouts(r, w); }
-    int usbWrite(int n, const std::uint8_t* f) override { note(); return inner.usbWrite(n, f); }
-    void usbPurge() override { note(); inner.usbPurge(); }
-    int usbRead(int n, std::uint8_t* b) override { note(); return inner.usbRead(n, b); }
-    int usbWriteBlock(int n, const std::uint8_t* b) override { note(); return inner.usbWriteBlock(n, b); }
-    void usbReadSerial(int i, char* b, int s) override { note(); inner.usbReadSerial(i, b, s); }
-    void note() { sawIdle |= flag && !*flag; }
-    Transport& inner;
-    const bool* flag = nullptr;
-    bool sawIdle = false;
-};
-} // namespace
-
-TEST_F(LinkTest, PollBusyCoversTheWholeTick)
-{
-    BusySpy spy(sim);
-    MeterLink spiedLink(spy);
-    spy.flag = &spiedLink.PollBusy;
-    Poller p(spiedLink);
-    EXPECT_EQ(p.tick(), PollOutcome::ConnectedNow);
-    EXPECT_EQ(p.tick(), PollOutcome::Reading);
-    EXPECT_FALSE(spy.sawIdle);
-    EXPECT_FALSE(spiedLink.PollBusy);
-}
-
-TEST_F(LinkTest, StopPollingWaitsAtMostTwoAndAHalfSeconds)
-{
-    int stopped = 0;
-    bool busy = false;
-    const auto t0 = clock.tickMs();
-    haltPolling(busy, [&] { ++stopped; });
-    EXPECT_EQ(stopped, 1);
-    EXPECT_EQ(clock.tickMs(), t0);
-    busy = true;
-    haltPolling(busy, [&] { ++stopped; });
-    EXPECT_EQ(stopped, 2);
-    EXPECT_GE(clock.tickMs() - t0, 2500);
-    EXPECT_LT(clock.tickMs() - t0, 2600);
-}
-
 TEST_F(LinkTest, DelayPerExchangeGoesThroughTheClock)
 {
     sim.faults.delayMsPerExchange = 300;
