@@ -21,6 +21,7 @@
 #include "graph/graphformat.h"
 #include "graph/ui/graphunit.h"
 #include "graph/ui/annotationtextdialog.h"
+#include "graph/annotationchanges.h"
 #include "graph/ui/annotationtools.h"
 #include "graph/ui/eraseannotationsdialog.h"
 #include "base/clock.h"

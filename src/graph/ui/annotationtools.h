@@ -13,11 +13,6 @@ class ChartWidget;
 struct GraphAnnotation;
 struct GraphUnit;
 
-// What became of the crosses and texts placed on a chart between two states of its graph
-// annotations: "1 annotation added", "2 annotations removed", "1 annotation changed" (only
-// the lines that apply). The data point label and annotations moved out of sight do not count.
-QStringList annotationChanges(const std::map<int, GraphAnnotation>& before, const std::map<int, GraphAnnotation>& now);
-
 class AnnotationTools {
 public:
     // `refresh` redraws the chart after a change; `dialogParent` parents the text entry and

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "base/prompter.h"
+#include "graph/annotationchanges.h"
 #include "graph/chartsetup.h"
 #include "graph/graphformat.h"
 #include "chart/ui/chartwidget.h"
